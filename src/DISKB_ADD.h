@@ -1,0 +1,12 @@
+// -a: archive files onto an image.
+#pragma once
+
+#include <string>
+
+namespace vasket {
+
+// -a[b,r] diskimage {list}: adds the archive files of the list to the image.
+void add_to_image(const std::string& disk, int options, int argc, char* argv[], bool remove_file,
+                  bool use_infofiles);
+
+} // namespace vasket

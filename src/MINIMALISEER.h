@@ -1,0 +1,11 @@
+// -min: compacting an image.
+#pragma once
+
+#include <string>
+
+namespace vasket {
+
+// -min diskimage: lays the files end to end from sector 2, keeping the old image as disk%.
+void min_diskim(const std::string& disk);
+
+} // namespace vasket

@@ -1,0 +1,199 @@
+#include "archive/info_file.h"
+
+#include <cctype>
+#include <cstdarg>
+
+namespace vasket {
+
+namespace {
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string formatted(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
+int skip_space(std::FILE* in)
+{
+    int c;
+    do
+        c = std::fgetc(in);
+    while (c != EOF && std::isspace(c));
+    return c;
+}
+
+int hex_digit(int c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A hexadecimal number as a scanf "%lx" reads it: white space skipped, an
+// optional 0x, then the digits; the character after them stays in the stream.
+std::optional<std::uint32_t> read_hex(std::FILE* in)
+{
+    int c = skip_space(in);
+    std::uint64_t value = 0;
+    bool digits = false;
+    if (c == '0') {
+        digits = true;
+        c = std::fgetc(in);
+        if (c == 'x' || c == 'X') {
+            const int next = std::fgetc(in);
+            if (hex_digit(next) < 0) {
+                if (next != EOF)
+                    std::ungetc(next, in);
+                return 0u; // "0" followed by a stray x
+            }
+            c = next;
+        }
+    }
+    while (c != EOF && hex_digit(c) >= 0) {
+        value = (value << 4) | static_cast<unsigned>(hex_digit(c));
+        digits = true;
+        c = std::fgetc(in);
+    }
+    if (c != EOF)
+        std::ungetc(c, in);
+    if (!digits)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+} // namespace
+
+std::string info_file_name(const std::string& archive)
+{
+    return archive + ".inf";
+}
+
+bool is_info_file_argument(const std::string& argument)
+{
+    return argument.size() >= 5 && argument.compare(argument.size() - 4, 4, ".inf") == 0;
+}
+
+info_line read_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit)
+{
+    info_line line;
+
+    // 1. The first token: at most 12 characters up to white space.
+    std::string token;
+    int c = skip_space(info);
+    while (c != EOF && !std::isspace(c)) {
+        token.push_back(static_cast<char>(c));
+        if (token.size() == 12)
+            break;
+        c = std::fgetc(info);
+    }
+    if (token.size() < 12 && c != EOF)
+        std::ungetc(c, info);
+
+    // 2. A DFS name has "." in second place; otherwise the line starts with the load address.
+    if (token.size() >= 2 && token[1] == '.') {
+        line.bbcfile_naam = token;
+        line.has_name = true;
+    } else {
+        line.bbcfile_naam = archive.substr(0, 12);
+        std::fseek(info, 0, SEEK_SET);
+    }
+
+    // 3. A DFS name has at most 9 characters.
+    line.bbcfile_naam = line.bbcfile_naam.substr(0, 9);
+
+    // 4. The two addresses; the execution address is read only after a load address.
+    if (const auto load = read_hex(info)) {
+        line.loadaddress = *load;
+        line.load_read = true;
+        if (const auto exec = read_hex(info)) {
+            line.execaddress = *exec;
+            line.exec_read = true;
+        }
+    }
+
+    // 5. The rest of the line, its line end included.
+    while (line.rest_string.size() < rest_limit) {
+        c = std::fgetc(info);
+        if (c == EOF)
+            break;
+        line.rest_string.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    return line;
+}
+
+bool info_locked(const std::string& text)
+{
+    return text.find('L') != std::string::npos;
+}
+
+std::optional<std::uint32_t> recorded_crc(const std::string& text)
+{
+    for (std::size_t p = 0; p + 5 <= text.size(); ++p) {
+        if (text.compare(p, 4, "CRC=") != 0)
+            continue;
+        std::size_t i = p + 4;
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        std::uint64_t value = 0;
+        bool digits = false;
+        if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+            i + 2 < text.size() && hex_digit(text[i + 2]) >= 0)
+            i += 2;
+        while (i < text.size() && hex_digit(text[i]) >= 0) {
+            value = (value << 4) | static_cast<unsigned>(hex_digit(text[i]));
+            digits = true;
+            ++i;
+        }
+        if (!digits)
+            return std::nullopt;
+        return static_cast<std::uint32_t>(value);
+    }
+    return std::nullopt;
+}
+
+std::string extraction_form(const std::string& bbcfile_naam, std::uint32_t load, std::uint32_t exec,
+                            bool locked, std::uint16_t crc)
+{
+    std::string text = formatted("%-9s", bbcfile_naam.c_str());
+    text += formatted(" %6lX %6lX", static_cast<unsigned long>(load), static_cast<unsigned long>(exec));
+    if (locked)
+        text += " Locked";
+    text += formatted(" CRC=%04X", unsigned{crc});
+    return text;
+}
+
+std::string catalogue_split_form(const std::string& bbcfile_naam, std::uint32_t load, std::uint32_t exec,
+                                 bool locked, std::optional<std::uint16_t> crc)
+{
+    std::string text = bbcfile_naam;
+    text += formatted("  %6lX  %6lX", static_cast<unsigned long>(load), static_cast<unsigned long>(exec));
+    if (locked)
+        text += " Locked";
+    if (crc)
+        text += formatted("  CRC=%4X", unsigned{*crc});
+    return text;
+}
+
+std::string cleanup_form(const std::string& bbcfile_naam, std::uint32_t load, std::uint32_t exec,
+                         std::uint16_t crc)
+{
+    return formatted("%-9s %6lX %6lX  CRC=%4X", bbcfile_naam.c_str(), static_cast<unsigned long>(load),
+                     static_cast<unsigned long>(exec), unsigned{crc});
+}
+
+} // namespace vasket

@@ -1,0 +1,49 @@
+// The info file beside an archive file: its name, the three forms in which it
+// is written, the one grammar by which it is read, and the rule for list
+// arguments that name info files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace vasket {
+
+// The archive file's name as given, followed by ".inf".
+std::string info_file_name(const std::string& archive);
+
+// An argument of 5 or more characters ending in ".inf" is not an archive file.
+bool is_info_file_argument(const std::string& argument);
+
+struct info_line {
+    std::string bbcfile_naam;   // at most 9 characters
+    bool has_name = false;      // false for a headless info file
+    std::uint32_t loadaddress = 0;
+    std::uint32_t execaddress = 0;
+    bool load_read = false;     // the address was a hexadecimal number
+    bool exec_read = false;
+    std::string rest_string;    // after the execution address, up to and including the line end
+};
+
+// Reads the info line from `info` (positioned at its start). `archive` is the
+// archive file's name as given, the name of a headless info file; `rest_limit`
+// is the reader's limit for the rest of the line. The caller closes the file.
+info_line read_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit);
+
+// The file is locked when the text holds an upper-case "L" anywhere.
+bool info_locked(const std::string& text);
+
+// The number after the first "CRC=" that has at least one character after it,
+// blanks skipped; nothing when there is no such "CRC=" or no number follows.
+std::optional<std::uint32_t> recorded_crc(const std::string& text);
+
+// The three written forms; none ends with a line end.
+std::string extraction_form(const std::string& bbcfile_naam, std::uint32_t load, std::uint32_t exec,
+                            bool locked, std::uint16_t crc);
+std::string catalogue_split_form(const std::string& bbcfile_naam, std::uint32_t load, std::uint32_t exec,
+                                 bool locked, std::optional<std::uint16_t> crc);
+std::string cleanup_form(const std::string& bbcfile_naam, std::uint32_t load, std::uint32_t exec,
+                         std::uint16_t crc);
+
+} // namespace vasket

@@ -1,0 +1,189 @@
+#include "dfs/catalogue.h"
+
+#include <array>
+
+#include "host/output.h"
+
+namespace vasket {
+
+namespace {
+std::uint8_t byte_at(byte_file& image, long offset)
+{
+    return image.get_at(offset).value_or(0);
+}
+
+std::array<std::uint8_t, 8> bytes_at(byte_file& image, long offset)
+{
+    std::array<std::uint8_t, 8> b{};
+    for (int i = 0; i < 8; ++i)
+        b[i] = byte_at(image, offset + i);
+    return b;
+}
+} // namespace
+
+catalogue_entry decode_entry(bytes8 sector0, bytes8 sector1)
+{
+    catalogue_entry e;
+    e.locked = (sector0[7] & 0x80) != 0;
+    e.directory = static_cast<char>(sector0[7] & 0x7F);
+
+    std::string name;
+    for (int i = 0; i < 7 && sector0[i] != 0; ++i)
+        name.push_back(static_cast<char>(sector0[i]));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    e.name = name;
+
+    const unsigned eellddss = sector1[6];
+    e.startsector = static_cast<int>((eellddss & 3u) * 256u + sector1[7]);
+    e.loadaddress = widen_address(sector1[0] + 256u * sector1[1], (eellddss >> 2) & 3u);
+    e.execaddress = widen_address(sector1[2] + 256u * sector1[3], (eellddss >> 6) & 3u);
+    e.length = sector1[4] + 256u * sector1[5] + 65536u * ((eellddss >> 4) & 3u);
+    return e;
+}
+
+void encode_entry(const catalogue_entry& e, mutable_bytes8 sector0, mutable_bytes8 sector1)
+{
+    for (std::size_t i = 0; i < 7; ++i)
+        sector0[i] = i < e.name.size() ? static_cast<std::uint8_t>(e.name[i]) : ' ';
+    sector0[7] = static_cast<std::uint8_t>((e.directory & 0x7F) | (e.locked ? 0x80 : 0));
+
+    const auto start = static_cast<std::uint32_t>(e.startsector);
+    const std::uint32_t eellddss = ((start >> 8) & 0x03) | ((e.loadaddress >> 14) & 0x0C) |
+                                   ((e.execaddress >> 10) & 0xC0) | ((e.length >> 12) & 0x30);
+    sector1[0] = static_cast<std::uint8_t>(e.loadaddress);
+    sector1[1] = static_cast<std::uint8_t>(e.loadaddress >> 8);
+    sector1[2] = static_cast<std::uint8_t>(e.execaddress);
+    sector1[3] = static_cast<std::uint8_t>(e.execaddress >> 8);
+    sector1[4] = static_cast<std::uint8_t>(e.length);
+    sector1[5] = static_cast<std::uint8_t>(e.length >> 8);
+    sector1[6] = static_cast<std::uint8_t>(eellddss);
+    sector1[7] = static_cast<std::uint8_t>(start);
+}
+
+std::string decode_title(std::span<const std::uint8_t, 8> head, std::span<const std::uint8_t, 4> tail)
+{
+    std::string title;
+    for (const std::uint8_t c : head) {
+        if (c == 0)
+            return title;
+        title.push_back(static_cast<char>(c));
+    }
+    for (const std::uint8_t c : tail) {
+        if (c == 0)
+            return title;
+        title.push_back(static_cast<char>(c));
+    }
+    return title;
+}
+
+catalogue_header read_catalogue_header(byte_file& image, long base)
+{
+    std::array<std::uint8_t, 8> head{};
+    std::array<std::uint8_t, 4> tail{};
+    for (int i = 0; i < 8; ++i)
+        head[i] = byte_at(image, dfs::title_head(base) + i);
+    for (int i = 0; i < 4; ++i)
+        tail[i] = byte_at(image, dfs::title_tail(base) + i);
+
+    catalogue_header h;
+    h.bbcdisk_naam = decode_title(head, tail);
+    h.files = byte_at(image, dfs::count_byte(base));
+    h.rfiles = h.files / 8;
+    const int boot = byte_at(image, dfs::boot_byte(base));
+    h.bootoption = boot >> 4;
+    h.sectorsondisk = (boot & 3) * 256 + byte_at(image, dfs::sectors_lo(base));
+    return h;
+}
+
+catalogue_entry read_catalogue_entry(byte_file& image, int n, long base)
+{
+    const auto sector0 = bytes_at(image, dfs::name_of(n, base));
+    const auto sector1 = bytes_at(image, dfs::fields_of(n, base));
+    return decode_entry(sector0, sector1);
+}
+
+void write_catalogue_entry(byte_file& image, int n, const catalogue_entry& e, long base)
+{
+    std::array<std::uint8_t, 8> sector0{};
+    std::array<std::uint8_t, 8> sector1{};
+    encode_entry(e, sector0, sector1);
+    for (int i = 0; i < 8; ++i)
+        image.put_at(dfs::name_of(n, base) + i, sector0[i]);
+    for (int i = 0; i < 8; ++i)
+        image.put_at(dfs::fields_of(n, base) + i, sector1[i]);
+}
+
+int read_count_byte(byte_file& image, long base)
+{
+    return byte_at(image, dfs::count_byte(base));
+}
+
+void write_count_byte(byte_file& image, int files, long base)
+{
+    image.put_at(dfs::count_byte(base), static_cast<std::uint8_t>(files));
+}
+
+int first_free_sector(byte_file& image, int rfiles, long base)
+{
+    if (rfiles == 0)
+        return 2;
+    const catalogue_entry top = read_catalogue_entry(image, 0, base);
+    return top.startsector + static_cast<int>(dfs::sectors_for(top.length));
+}
+
+void insert_catalogue_entry(byte_file& image, const catalogue_entry& e, long base)
+{
+    // Highest byte first, so that nothing is overwritten before it is moved.
+    const long span = 8L * dfs::moved_slots;
+    for (long i = span - 1; i >= 0; --i) {
+        image.put_at(dfs::name_of(1, base) + i, byte_at(image, dfs::name_of(0, base) + i));
+        image.put_at(dfs::fields_of(1, base) + i, byte_at(image, dfs::fields_of(0, base) + i));
+    }
+    write_catalogue_entry(image, 0, e, base);
+    write_count_byte(image, read_count_byte(image, base) + 8, base);
+}
+
+void remove_catalogue_entry(byte_file& image, int k, long base)
+{
+    // Lowest byte first; the last slot keeps its old bytes.
+    const long end0 = dfs::title_tail(base);   // sector 0 ends where the title tail begins
+    for (long from = dfs::name_of(k + 1, base); from < end0; ++from)
+        image.put_at(from - 8, byte_at(image, from));
+    const long end1 = dfs::fields_of(dfs::max_entries, base);   // sector 1 ends after slot 30
+    for (long from = dfs::fields_of(k + 1, base); from < end1; ++from)
+        image.put_at(from - 8, byte_at(image, from));
+}
+
+std::string bbcfile_naam(const catalogue_entry& e)
+{
+    return std::string(1, e.directory) + "." + e.name;
+}
+
+std::string dfs_test_name(const std::string& argument)
+{
+    if (argument.size() >= 2 && argument[1] == '.')
+        return argument.substr(0, 9);
+    return "$." + argument.substr(0, 7);
+}
+
+bool dfs_name_matches(const std::string& argument, const std::string& name)
+{
+    return dfs_test_name(argument) == name;
+}
+
+void read_dfs_file(byte_file& image, const catalogue_entry& e,
+                   const std::function<void(std::uint8_t)>& consumer)
+{
+    const long start = static_cast<long>(e.startsector) * dfs::sector_size;
+    if (e.length > 0)
+        image.seek(start);
+    for (std::uint32_t i = 0; i < e.length; ++i) {
+        const auto b = image.get_at(start + static_cast<long>(i));
+        if (!b)
+            fail("unexpected end of the diskimage at file %s\n\n", bbcfile_naam(e).c_str());
+        consumer(*b);
+    }
+}
+
+} // namespace vasket

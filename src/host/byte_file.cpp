@@ -1,0 +1,219 @@
+#include "host/byte_file.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <sys/stat.h>
+
+namespace vasket {
+
+namespace {
+const char* c_mode(byte_file::mode m)
+{
+    switch (m) {
+    case byte_file::mode::read: return "rb";
+    case byte_file::mode::read_write: return "r+b";
+    case byte_file::mode::create: return "wb";
+    case byte_file::mode::append: return "ab";
+    case byte_file::mode::text_read: return "r";
+    case byte_file::mode::text_create: return "w";
+    }
+    return "rb";
+}
+
+// A directory opens for reading on Linux, but no byte can be read from it;
+// it is never a usable image or archive file.
+bool is_directory(std::FILE* f)
+{
+    struct stat st {};
+    return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+}
+} // namespace
+
+byte_file::byte_file(const std::string& name, mode m) : f_(std::fopen(name.c_str(), c_mode(m)))
+{
+    if (f_ != nullptr && is_directory(f_)) {
+        std::fclose(f_);
+        f_ = nullptr;
+        errno = EISDIR;
+    }
+    if (f_ != nullptr)
+        pos_ = (m == mode::append) ? -1 : 0;
+}
+
+byte_file::byte_file(byte_file&& other) noexcept
+    : f_(std::exchange(other.f_, nullptr)), pos_(other.pos_), last_(other.last_),
+      write_failed_(other.write_failed_)
+{
+}
+
+byte_file& byte_file::operator=(byte_file&& other) noexcept
+{
+    if (this != &other) {
+        close(); // never drop an open handle
+        f_ = std::exchange(other.f_, nullptr);
+        pos_ = other.pos_;
+        last_ = other.last_;
+        write_failed_ = other.write_failed_;
+    }
+    return *this;
+}
+
+bool byte_file::position(long offset, last_op op)
+{
+    // ISO C wants a positioning call between a read and a write on one stream.
+    if (offset != pos_ || (last_ != op && last_ != last_op::none)) {
+        if (std::fseek(f_, offset, SEEK_SET) != 0) {
+            pos_ = -1;
+            return false;
+        }
+        pos_ = offset;
+    }
+    last_ = op;
+    return true;
+}
+
+std::optional<std::uint8_t> byte_file::get_at(long offset)
+{
+    if (f_ == nullptr || offset < 0 || !position(offset, last_op::read))
+        return std::nullopt;
+    return get();
+}
+
+std::optional<std::uint8_t> byte_file::get()
+{
+    if (f_ == nullptr)
+        return std::nullopt;
+    if (last_ == last_op::write) {
+        std::fseek(f_, 0, SEEK_CUR);
+    }
+    last_ = last_op::read;
+    const int c = std::fgetc(f_);
+    if (c == EOF) {
+        std::clearerr(f_); // a later positioning read must not see a stale end mark
+        pos_ = -1;
+        return std::nullopt;
+    }
+    if (pos_ >= 0)
+        ++pos_;
+    return static_cast<std::uint8_t>(c);
+}
+
+void byte_file::put_at(long offset, std::uint8_t byte)
+{
+    if (f_ == nullptr || offset < 0 || !position(offset, last_op::write)) {
+        write_failed_ = true;
+        return;
+    }
+    put(byte);
+}
+
+void byte_file::put(std::uint8_t byte)
+{
+    if (f_ == nullptr) {
+        write_failed_ = true;
+        return;
+    }
+    if (last_ == last_op::read)
+        std::fseek(f_, 0, SEEK_CUR);
+    last_ = last_op::write;
+    if (std::fputc(byte, f_) == EOF) {
+        write_failed_ = true;
+        pos_ = -1;
+        return;
+    }
+    if (pos_ >= 0)
+        ++pos_;
+}
+
+void byte_file::seek(long offset)
+{
+    if (f_ == nullptr)
+        return;
+    if (std::fseek(f_, offset, SEEK_SET) == 0)
+        pos_ = offset;
+    else
+        pos_ = -1;
+    last_ = last_op::none;
+}
+
+long byte_file::size()
+{
+    if (f_ == nullptr)
+        return -1;
+    std::fflush(f_);
+    struct stat st {};
+    if (fstat(fileno(f_), &st) != 0)
+        return -1;
+    return static_cast<long>(st.st_size);
+}
+
+bool byte_file::flush()
+{
+    if (f_ == nullptr)
+        return !write_failed_;
+    if (std::fflush(f_) != 0 || std::ferror(f_))
+        write_failed_ = true;
+    return !write_failed_;
+}
+
+bool byte_file::close()
+{
+    if (f_ == nullptr)
+        return !write_failed_;
+    if (std::ferror(f_))
+        write_failed_ = true;
+    if (std::fclose(f_) != 0)
+        write_failed_ = true;
+    f_ = nullptr;
+    pos_ = -1;
+    last_ = last_op::none;
+    return !write_failed_;
+}
+
+bool can_open_for_reading(const std::string& name)
+{
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+bool file_exists(const std::string& name)
+{
+    struct stat st {};
+    return stat(name.c_str(), &st) == 0;
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool rename_file(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool remove_file(const std::string& name)
+{
+    return std::remove(name.c_str()) == 0;
+}
+
+bool make_directory(const std::string& name)
+{
+    std::error_code ec;
+    return std::filesystem::create_directory(name, ec);
+}
+
+long file_size(const std::string& name)
+{
+    byte_file f(name, byte_file::mode::read);
+    return f ? f.size() : -1;
+}
+
+} // namespace vasket

@@ -1,0 +1,69 @@
+// A host file opened byte-exact, through one buffered FILE*.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vasket {
+
+// Owns its FILE* and closes it exactly once. Every access either names its
+// offset or continues where the last one ended; the stream is repositioned
+// only when the offset differs from where it stands or the direction of
+// transfer changes, so a sequential copy through get_at/put_at is buffered.
+// A failed write is remembered and reported by close() and ok().
+class byte_file {
+public:
+    enum class mode { read, read_write, create, append, text_read, text_create };
+
+    byte_file() = default;
+    byte_file(const std::string& name, mode m);
+    byte_file(byte_file&& other) noexcept;
+    byte_file& operator=(byte_file&& other) noexcept;
+    byte_file(const byte_file&) = delete;
+    byte_file& operator=(const byte_file&) = delete;
+    ~byte_file() { close(); }
+
+    explicit operator bool() const { return f_ != nullptr; }
+    std::FILE* get_stream() { return f_; }
+
+    std::optional<std::uint8_t> get_at(long offset); // nothing when the file ends before it
+    std::optional<std::uint8_t> get();               // next byte of a sequential read
+    void put_at(long offset, std::uint8_t byte);     // past the end: the host zero-fills the gap
+    void put(std::uint8_t byte);
+    void seek(long offset);
+    long size();                                     // bytes in the file; -1 when unknown
+    bool ok() const { return !write_failed_; }        // no write has failed so far
+    bool flush();                                    // true when every byte so far reached the file
+    bool close();                                    // true when every byte reached the file
+
+private:
+    enum class last_op { none, read, write };
+    bool position(long offset, last_op op);
+
+    std::FILE* f_ = nullptr;
+    long pos_ = -1; // where the stream stands; -1 when unknown
+    last_op last_ = last_op::none;
+    bool write_failed_ = false;
+};
+
+// The existence test: a name is taken when it can be opened for reading.
+bool can_open_for_reading(const std::string& name);
+
+// True when a file or directory of that name exists, readable or not.
+bool file_exists(const std::string& name);
+
+// True when both names exist and are one file (hard links, "x" and "./x").
+bool same_file(const std::string& a, const std::string& b);
+
+// Rename, delete and create a directory, without throwing; true on success.
+bool rename_file(const std::string& from, const std::string& to);
+bool remove_file(const std::string& name);
+bool make_directory(const std::string& name);
+
+// The size of a host file in bytes; -1 when it cannot be opened.
+long file_size(const std::string& name);
+
+} // namespace vasket

@@ -1,0 +1,78 @@
+#include "host/console.h"
+
+#include <cctype>
+
+#include "host/output.h"
+
+namespace vasket {
+
+namespace {
+int next_non_space(std::FILE* in)
+{
+    int c;
+    do
+        c = std::fgetc(in);
+    while (c != EOF && std::isspace(c));
+    return c;
+}
+
+[[noreturn]] void input_ended()
+{
+    fail("\nno answer: standard input has ended\n");
+}
+} // namespace
+
+void prompt(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+std::optional<std::string> read_word(std::size_t limit, std::FILE* in)
+{
+    int c = next_non_space(in);
+    if (c == EOF)
+        return std::nullopt;
+    std::string word;
+    while (c != EOF && !std::isspace(c)) {
+        word.push_back(static_cast<char>(c));
+        if (word.size() == limit)
+            return word; // the rest starts the next answer
+        c = std::fgetc(in);
+    }
+    if (c != EOF)
+        std::ungetc(c, in); // the delimiter stays, as a scanf word leaves it
+    return word;
+}
+
+std::optional<char> read_answer_letter(std::FILE* in)
+{
+    const int c = next_non_space(in);
+    if (c == EOF)
+        return std::nullopt;
+    return static_cast<char>(c);
+}
+
+std::string ask_word(const char* text, std::size_t limit)
+{
+    prompt(text);
+    return answer_word(limit);
+}
+
+std::string answer_word(std::size_t limit)
+{
+    auto word = read_word(limit);
+    if (!word)
+        input_ended();
+    return *word;
+}
+
+char answer_letter()
+{
+    const auto letter = read_answer_letter();
+    if (!letter)
+        input_ended();
+    return *letter;
+}
+
+} // namespace vasket

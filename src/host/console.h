@@ -1,0 +1,32 @@
+// What the tool asks for at the console.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace vasket {
+
+// Prints a prompt without a line end and flushes it before anything is read.
+void prompt(const char* text);
+
+// The next blank-delimited word of at most `limit` characters; what is left of
+// a longer word stays in `in` and starts the next answer. Nothing when the
+// input ends before a word starts.
+std::optional<std::string> read_word(std::size_t limit, std::FILE* in = stdin);
+
+// The next character that is not white space; nothing at the end of input.
+std::optional<char> read_answer_letter(std::FILE* in = stdin);
+
+// prompt() and read_word(); when standard input has ended, a one-line message
+// and the end of the run with exit status 1, so that no prompt waits forever.
+std::string ask_word(const char* text, std::size_t limit);
+
+// read_word() from standard input with the same end-of-input rule, no prompt.
+std::string answer_word(std::size_t limit);
+
+// read_answer_letter() from standard input with the same end-of-input rule.
+char answer_letter();
+
+} // namespace vasket

@@ -1,0 +1,75 @@
+#include "host/output.h"
+
+#include <cstdarg>
+#include <string>
+#include <unistd.h>
+
+namespace vasket {
+
+namespace {
+bool stdout_is_terminal()
+{
+    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    return terminal;
+}
+
+void write_formatted(std::FILE* out, const char* format, va_list args)
+{
+    if (out != stdout || !stdout_is_terminal()) {
+        std::vfprintf(out, format, args);
+        return;
+    }
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0)
+        return;
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.pop_back();
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\n') || u == 0x7F)
+            c = '?';
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+} // namespace
+
+void end_run(int status)
+{
+    throw end_of_run{status};
+}
+
+void say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    write_formatted(stdout, format, args);
+    va_end(args);
+}
+
+void say_to(std::FILE* out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    write_formatted(out, format, args);
+    va_end(args);
+}
+
+void fail(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    write_formatted(stdout, format, args);
+    va_end(args);
+    end_run(1);
+}
+
+bool flush_stdout()
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+} // namespace vasket

@@ -1,0 +1,32 @@
+// Messages, listings and the end of a run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace vasket {
+
+// Thrown to end the run with `status`; caught only in main(), after which every
+// open file has been closed by its destructor. Deliberately not a std::exception.
+struct end_of_run {
+    int status;
+};
+
+[[noreturn]] void end_run(int status);
+
+// Standard output. On a terminal, control characters (other than the line end)
+// are shown as "?", so a title or name read from a file cannot drive the screen;
+// into files and pipes every byte goes as it is.
+[[gnu::format(printf, 1, 2)]] void say(const char* format, ...);
+
+// Any stream: standard error, the listing file, info files, __CATALOG__.
+// Output to stdout goes through the same terminal rule as say().
+[[gnu::format(printf, 2, 3)]] void say_to(std::FILE* out, const char* format, ...);
+
+// say(), then end the run with exit status 1.
+[[noreturn, gnu::format(printf, 1, 2)]] void fail(const char* format, ...);
+
+// Flushes standard output; false when something could not be written.
+bool flush_stdout();
+
+} // namespace vasket

@@ -1,0 +1,19 @@
+#include <cstdio>
+
+#include "VASKET.h"
+#include "host/output.h"
+
+int main(int argc, char* argv[])
+{
+    int status;
+    try {
+        status = vasket::vasket_main(argc, argv);
+    } catch (const vasket::end_of_run& end) {
+        status = end.status;
+    }
+    if (!vasket::flush_stdout()) {
+        std::fputs("vasket: standard output could not be written\n", stderr);
+        return 1;
+    }
+    return status;
+}

@@ -1,0 +1,228 @@
+// The catalogue encoding, the title, slot moves and the name rules, byte by byte.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "dfs/catalogue.h"
+#include "host/byte_file.h"
+#include "support/image_builder.h"
+#include "support/scratch_dir.h"
+
+using vasket::byte_file;
+using vasket::catalogue_entry;
+using bytes8 = std::array<std::uint8_t, 8>;
+
+namespace {
+const bytes8 abc_in_dollar{'A', 'B', 'C', ' ', ' ', ' ', ' ', '$'};
+}
+
+TEST(DecodeEntry, EitherHighAddressBitGivesFFxxxx)
+{
+    const struct {
+        std::uint8_t eellddss;
+        std::uint32_t load;
+        std::uint32_t exec;
+    } cases[] = {{0x00, 0x001900, 0x8023}, {0x04, 0xFF1900, 0x8023}, {0x08, 0xFF1900, 0x8023},
+                 {0x0C, 0xFF1900, 0x8023}, {0x40, 0x1900, 0xFF8023}, {0x80, 0x1900, 0xFF8023},
+                 {0xC0, 0x1900, 0xFF8023}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "eellddss=0x" << std::hex << int(c.eellddss));
+        const bytes8 sector1{0x00, 0x19, 0x23, 0x80, 0x00, 0x00, c.eellddss, 0x02};
+        const catalogue_entry e = vasket::decode_entry(abc_in_dollar, sector1);
+        EXPECT_EQ(e.loadaddress, c.load);
+        EXPECT_EQ(e.execaddress, c.exec);
+        EXPECT_EQ(e.length, 0u);
+    }
+}
+
+TEST(DecodeEntry, LengthHasEighteenBitsAndNoHighAddressRule)
+{
+    const bytes8 sector1{0, 0, 0, 0, 0xFF, 0xFF, 0x30, 0x00};
+    EXPECT_EQ(vasket::decode_entry(abc_in_dollar, sector1).length, 0x3FFFFu);
+    const bytes8 sector1b{0, 0, 0, 0, 0x70, 0x11, 0x10, 0x00};
+    EXPECT_EQ(vasket::decode_entry(abc_in_dollar, sector1b).length, 70000u);
+}
+
+TEST(DecodeEntry, StartSectorHasTenBits)
+{
+    const bytes8 sector1{0, 0, 0, 0, 0, 0, 0x03, 0xFF};
+    EXPECT_EQ(vasket::decode_entry(abc_in_dollar, sector1).startsector, 1023);
+    const bytes8 sector1b{0, 0, 0, 0, 0, 0, 0x01, 0x2C};
+    EXPECT_EQ(vasket::decode_entry(abc_in_dollar, sector1b).startsector, 300);
+}
+
+TEST(DecodeEntry, NamesKeepInnerBlanksAndLoseTrailingOnes)
+{
+    const struct {
+        bytes8 sector0;
+        std::string bbcfile_naam;
+        bool locked;
+    } cases[] = {
+        {{'A', 'B', 'C', ' ', ' ', ' ', ' ', '$'}, "$.ABC", false},
+        {{'A', ' ', 'B', ' ', ' ', ' ', ' ', '$'}, "$.A B", false},
+        {{' ', ' ', ' ', ' ', ' ', ' ', ' ', '$'}, "$.", false},
+        {{'H', 'E', 'L', 'L', 'O', 'W', 'D', 0xC1}, "A.HELLOWD", true},
+        {{'A', 'B', 0, 'C', ' ', ' ', ' ', 'B'}, "B.AB", false},
+        {{0xE1, 'x', ' ', ' ', ' ', ' ', ' ', '$'}, "$.\xE1x", false},
+    };
+    const bytes8 sector1{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bbcfile_naam);
+        const catalogue_entry e = vasket::decode_entry(c.sector0, sector1);
+        EXPECT_EQ(vasket::bbcfile_naam(e), c.bbcfile_naam);
+        EXPECT_EQ(e.locked, c.locked);
+    }
+}
+
+TEST(EncodeEntry, WritesTheBytesOfTheLayout)
+{
+    catalogue_entry e;
+    e.directory = 'A';
+    e.name = "HELLO";
+    e.locked = true;
+    e.loadaddress = 0xFF1900;
+    e.execaddress = 0xFF8023;
+    e.length = 0x12345;
+    e.startsector = 0x2FE;
+    bytes8 s0{}, s1{};
+    vasket::encode_entry(e, s0, s1);
+    EXPECT_EQ(s0, (bytes8{'H', 'E', 'L', 'L', 'O', ' ', ' ', 0xC1}));
+    // eellddss: exec 11, length 01, load 11, start 10.
+    EXPECT_EQ(s1, (bytes8{0x00, 0x19, 0x23, 0x80, 0x45, 0x23, 0xDE, 0xFE}));
+    EXPECT_EQ(vasket::decode_entry(s0, s1).loadaddress, 0xFF1900u);
+    EXPECT_EQ(vasket::decode_entry(s0, s1).execaddress, 0xFF8023u);
+}
+
+TEST(EncodeEntry, AddressesAboveEighteenBitsLoseTheirUpperBits)
+{
+    catalogue_entry e;
+    e.name = "X";
+    e.loadaddress = 0xFFFF1900;
+    bytes8 s0{}, s1{};
+    vasket::encode_entry(e, s0, s1);
+    EXPECT_EQ(s1[0], 0x00);
+    EXPECT_EQ(s1[1], 0x19);
+    EXPECT_EQ(s1[6], 0x0C);
+}
+
+TEST(Title, EndsAtTheFirstZeroByte)
+{
+    using head = std::array<std::uint8_t, 8>;
+    using tail = std::array<std::uint8_t, 4>;
+    EXPECT_EQ(vasket::decode_title(head{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, tail{'I', 'J', 'K', 'L'}),
+              "ABCDEFGHIJKL");
+    EXPECT_EQ(vasket::decode_title(head{'A', 'B', 'C', 0, 'E', 'F', 'G', 'H'}, tail{'I', 'J', 'K', 'L'}), "ABC");
+    EXPECT_EQ(vasket::decode_title(head{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}, tail{'I', 0, 'K', 'L'}),
+              "ABCDEFGHI");
+    EXPECT_EQ(vasket::decode_title(head{}, tail{'I', 'J', 'K', 'L'}), "");
+}
+
+TEST(NameMatching, FollowsTheCommandLineRule)
+{
+    const struct {
+        const char* argument;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"HELLO", "$.HELLO", true},      {"HELLO", "A.HELLO", false},    {"A.HELLO", "A.HELLO", true},
+        {"A.HELLO", "$.HELLO", false},   {"ABCDEFGHIJ", "$.ABCDEFG", true}, {"hello", "$.HELLO", false},
+        {"X", "$.X", true},              {"A.BCDEFGHIJ", "A.BCDEFGH", true}, {"$.HELLO", "$.HELLO", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + " vs " + c.name);
+        EXPECT_EQ(vasket::dfs_name_matches(c.argument, c.name), c.matches);
+    }
+}
+
+class ImageFile : public testing::Test {
+protected:
+    scratch_dir dir;
+    byte_file open(const std::string& bytes)
+    {
+        dir.write("t.ssd", bytes);
+        return byte_file(dir.at("t.ssd"), byte_file::mode::read_write);
+    }
+};
+
+TEST_F(ImageFile, HeaderFieldsAreDecoded)
+{
+    byte_file image = open(image_with({{'$', "A", 0, 0, "a"}, {'$', "B", 0, 0, "b"}}, "GAMESDISC123", 0x31F, 2));
+    const vasket::catalogue_header h = vasket::read_catalogue_header(image);
+    EXPECT_EQ(h.bbcdisk_naam, "GAMESDISC123");
+    EXPECT_EQ(h.files, 16);
+    EXPECT_EQ(h.rfiles, 2);
+    EXPECT_EQ(h.bootoption, 2);
+    EXPECT_EQ(h.sectorsondisk, 0x31F);
+}
+
+TEST_F(ImageFile, InsertingMovesThirtySlotsAndEntersSlotZero)
+{
+    // Entries at sectors 2 and 10: slot 0 = sector 10, length 0x300.
+    std::string img = image_with({{'$', "LOW", 0, 0, std::string(8 * 256, 'l')}, {'$', "HIGH", 0, 0, std::string(0x300, 'h')}});
+    img[8 + 8 * 30] = 'Z'; // slot 30 is overwritten by slot 29's bytes
+    byte_file image = open(img);
+    EXPECT_EQ(vasket::first_free_sector(image, 2), 13);
+
+    catalogue_entry e;
+    e.name = "NEW";
+    e.startsector = 13;
+    e.length = 5;
+    vasket::insert_catalogue_entry(image, e);
+    image.close();
+
+    const std::string after = dir.read("t.ssd");
+    EXPECT_EQ(byte_of(after, 261), 24u);
+    EXPECT_EQ(after.substr(8, 8), "NEW    $");
+    EXPECT_EQ(after.substr(16, 8), "HIGH   $");
+    EXPECT_EQ(after.substr(24, 8), "LOW    $");
+    EXPECT_EQ(after.substr(264, 8), std::string("\0\0\0\0\x05\0\0\x0d", 8));
+    EXPECT_EQ(after.substr(272, 8), img.substr(264, 8));
+    EXPECT_EQ(after.substr(280, 8), img.substr(272, 8));
+    EXPECT_EQ(after.substr(8 + 8 * 30, 8), img.substr(8 + 8 * 29, 8));
+    EXPECT_EQ(after.substr(0, 8), img.substr(0, 8)); // the title stays
+}
+
+TEST_F(ImageFile, RemovingClosesTheGapAndTheLastSlotKeepsItsBytes)
+{
+    std::string img = image_with({{'$', "A", 0, 0, "a"}, {'$', "B", 0, 0, "b"}, {'$', "C", 0, 0, "c"}});
+    img[8 + 8 * 30] = 'Z';
+    img[264 + 8 * 30] = 0x77;
+    byte_file image = open(img);
+    vasket::remove_catalogue_entry(image, 0); // C
+    image.close();
+
+    const std::string after = dir.read("t.ssd");
+    EXPECT_EQ(after.substr(8, 8), "B      $");
+    EXPECT_EQ(after.substr(16, 8), "A      $");
+    EXPECT_EQ(after.substr(264, 8), img.substr(272, 8));
+    EXPECT_EQ(after.substr(272, 8), img.substr(280, 8));
+    EXPECT_EQ(after.substr(8 + 8 * 29, 8), img.substr(8 + 8 * 30, 8));
+    EXPECT_EQ(after.substr(8 + 8 * 30, 8), img.substr(8 + 8 * 30, 8));
+    EXPECT_EQ(after.substr(264 + 8 * 30, 8), img.substr(264 + 8 * 30, 8));
+    EXPECT_EQ(byte_of(after, 261), 24u); // the count byte is the caller's business
+    EXPECT_EQ(after.size(), img.size());
+}
+
+TEST_F(ImageFile, ReadingAFileStopsAtItsLength)
+{
+    byte_file image = open(image_with({{'$', "F", 0, 0, std::string(300, 'x')}}));
+    std::string got;
+    vasket::read_dfs_file(image, vasket::read_catalogue_entry(image, 0),
+                          [&got](std::uint8_t b) { got.push_back(static_cast<char>(b)); });
+    EXPECT_EQ(got, std::string(300, 'x'));
+}
+
+TEST_F(ImageFile, SecondCatalogueUsesTheSameLayoutFurtherOn)
+{
+    std::string img(1024, '\0');
+    std::string second = image_with({{'B', "TWO", 0x1234, 0, "z"}});
+    img.replace(512, 512, second.substr(0, 512));
+    byte_file image = open(img);
+    EXPECT_EQ(vasket::read_count_byte(image, 512), 8);
+    const catalogue_entry e = vasket::read_catalogue_entry(image, 0, 512);
+    EXPECT_EQ(vasket::bbcfile_naam(e), "B.TWO");
+    EXPECT_EQ(e.loadaddress, 0x1234u);
+}
