@@ -1,0 +1,65 @@
+// The console word reader and the file CRC.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "BBC_CRC.h"
+#include "host/console.h"
+
+namespace {
+// A stream over `text`, as standard input would deliver it.
+struct memory_input {
+    explicit memory_input(std::string t) : text(std::move(t)), f(fmemopen(text.data(), text.size(), "r")) {}
+    ~memory_input() { std::fclose(f); }
+    std::string text;
+    std::FILE* f;
+};
+
+std::uint16_t crc_of(const std::string& bytes)
+{
+    std::uint16_t crc = 0;
+    for (const char c : bytes)
+        crc = vasket::bbc_crc_step(crc, static_cast<std::uint8_t>(c));
+    return crc;
+}
+} // namespace
+
+TEST(ReadWord, TheRestOfALongerWordStartsTheNextAnswer)
+{
+    memory_input in("  double\n games.ssd");
+    EXPECT_EQ(vasket::read_word(2, in.f), "do");
+    EXPECT_EQ(vasket::read_word(50, in.f), "uble");
+    EXPECT_EQ(vasket::read_word(50, in.f), "games.ssd");
+    EXPECT_EQ(vasket::read_word(50, in.f), std::nullopt);
+}
+
+TEST(ReadWord, AWordOfExactlyTheLimitLeavesItsDelimiter)
+{
+    memory_input in("ab cd");
+    EXPECT_EQ(vasket::read_word(2, in.f), "ab");
+    EXPECT_EQ(vasket::read_word(2, in.f), "cd");
+}
+
+TEST(ReadWord, EmptyOrBlankInputGivesNothing)
+{
+    memory_input blank(" \n\t ");
+    EXPECT_EQ(vasket::read_word(50, blank.f), std::nullopt);
+    memory_input empty("");
+    EXPECT_EQ(vasket::read_word(50, empty.f), std::nullopt);
+}
+
+TEST(ReadAnswerLetter, SkipsWhiteSpaceAndLeavesTheRest)
+{
+    memory_input in("\n  n newname");
+    EXPECT_EQ(vasket::read_answer_letter(in.f), 'n');
+    EXPECT_EQ(vasket::read_word(49, in.f), "newname");
+    EXPECT_EQ(vasket::read_answer_letter(in.f), std::nullopt);
+}
+
+TEST(FileCrc, KnownValues)
+{
+    EXPECT_EQ(crc_of(""), 0x0000);
+    EXPECT_EQ(crc_of("abc"), 0x9DD6);
+    EXPECT_EQ(crc_of("123456789"), 0x31C3);
+}
