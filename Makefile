@@ -3,10 +3,15 @@
 #             tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make demo   builds and runs the tool on the sample image
 # make fuzz   builds the fuzz targets with clang and runs each for FUZZ_SECONDS
+#             (the harness works in a folder of its own, so every path is absolute)
 
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = fuzz_listing fuzz_info_file fuzz_split_cat fuzz_conversions
 
 .PHONY: all test test-plain test-sanitize demo fuzz clean
 
@@ -33,5 +38,17 @@ demo: all
 	@echo '$$ vasket -crc samples/demo.ssd'
 	@./$(BUILD)/vasket -crc samples/demo.ssd
 
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVASKET_FUZZ=ON -DVASKET_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	./$(FUZZ_BUILD)/fuzz/make_seeds $(FUZZ_BUILD)/seeds
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  corpus=$(abspath $(FUZZ_BUILD))/corpus/$$t; mkdir -p $$corpus; \
+	  seeds=$(abspath $(FUZZ_BUILD))/seeds/$${t#fuzz_}; \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  ./$(FUZZ_BUILD)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=300000 -timeout=10 -rss_limit_mb=2048 \
+	    -artifact_prefix=$(abspath $(FUZZ_BUILD))/$$t- $$corpus $$seeds; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
