@@ -74,3 +74,58 @@ std::string golden(const std::string& name)
         throw std::runtime_error("no golden file " + name);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+#include <csignal>
+#include <sys/resource.h>
+
+outcome run_vasket_with(const scratch_dir& dir, const std::vector<std::string>& args, const run_options& options)
+{
+    const std::string in_path = dir.outside("stdin");
+    const std::string out_path = options.stdout_path.empty() ? dir.outside("stdout") : options.stdout_path;
+    const std::string err_path = dir.outside("stderr");
+    {
+        std::ofstream in(in_path, std::ios::binary | std::ios::trunc);
+        in << options.input;
+    }
+    std::vector<std::string> argv_store;
+    argv_store.push_back(VASKET_BINARY);
+    argv_store.insert(argv_store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string cwd = options.subdir.empty() ? dir.path() : dir.at(options.subdir);
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        if (options.no_stdin) {
+            close(0);
+        } else {
+            const int in = open(in_path.c_str(), O_RDONLY);
+            dup2(in, 0);
+        }
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (options.file_size_limit >= 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execv(VASKET_BINARY, argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    outcome r;
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    if (options.stdout_path.empty())
+        r.out = slurp(out_path);
+    r.err = slurp(err_path);
+    return r;
+}

@@ -22,3 +22,13 @@ std::string vasket_binary();
 
 // tests/e2e/golden/<name>, typed by hand.
 std::string golden(const std::string& name);
+
+// A run under unusual conditions, for the fault-injection tests.
+struct run_options {
+    std::string input;               // the whole of standard input
+    bool no_stdin = false;           // standard input closed instead
+    std::string subdir;              // run in this sub-directory of the scratch folder
+    std::string stdout_path;         // standard output to this file (such as /dev/full)
+    long file_size_limit = -1;       // bytes; SIGXFSZ ignored, so writes past it fail
+};
+outcome run_vasket_with(const scratch_dir& dir, const std::vector<std::string>& args, const run_options& options);

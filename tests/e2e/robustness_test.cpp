@@ -1,0 +1,95 @@
+// Faults from outside: output that cannot be written, closed input, files
+// that are not what they claim, terminals.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/image_builder.h"
+#include "support/run_vasket.h"
+
+TEST(Robustness, StandardOutputThatCannotBeWrittenFailsTheRun)
+{
+    scratch_dir dir;
+    dir.write("e.ssd", image_with({{'$', "A", 0, 0, "a"}}));
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-H"}, {"-c", "e.ssd"}}) {
+        SCOPED_TRACE(args[0]);
+        run_options o;
+        o.stdout_path = "/dev/full";
+        const outcome r = run_vasket_with(dir, args, o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "vasket: standard output could not be written\n");
+    }
+}
+
+TEST(Robustness, ClosedStandardInputAtAPromptEndsTheRun)
+{
+    scratch_dir dir;
+    run_options o;
+    o.no_stdin = true;
+    const outcome r = run_vasket_with(dir, {}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Which option?\nno answer: standard input has ended\n");
+}
+
+TEST(Robustness, AHugeSparseImageIsNotReadWhole)
+{
+    scratch_dir dir;
+    // 2 GB of holes with an empty catalogue: the listing reads only the catalogue.
+    const int fd = open(dir.at("huge.ssd").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 2L * 1024 * 1024 * 1024), 0);
+    close(fd);
+    const outcome r = run_vasket(dir, {"-crc", "huge.ssd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\nDisk :(no name)\n0 sectors on disk\nbootoption: none\n"
+                     "File       Load   Exec  Length Access  startsector\nTotal 0 bytes\n");
+}
+
+TEST(Robustness, ControlCharactersAreShownAsQuestionMarksOnATerminalOnly)
+{
+    scratch_dir dir;
+    std::string img = image_with({{'$', "A\x1b" "B", 0, 0, ""}}, "T\x1b]0;x\x07");
+    dir.write("t.ssd", img);
+    const std::string plain = "\nDisk :T\x1b]0;x\x07\n800 sectors on disk\nbootoption: none\n"
+                              "File       Load   Exec  Length Access  startsector\n"
+                              "$.A\x1b" "B          0      0      0             2\n\n1 file\nTotal 0 bytes\n";
+
+    // Into a file the bytes go as stored.
+    EXPECT_EQ(run_vasket(dir, {"-c", "t.ssd"}).out, plain);
+
+    // On a terminal they are shown as "?".
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(126);
+        const std::string bin = vasket_binary();
+        execl(bin.c_str(), bin.c_str(), "-c", "t.ssd", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string seen;
+    char buf[512];
+    for (;;) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        seen.append(buf, static_cast<std::size_t>(n));
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    close(master);
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    std::string expected = plain;
+    for (char& c : expected)
+        if (c == '\x1b' || c == '\x07')
+            c = '?';
+    // The terminal turns each line end into CR LF.
+    std::string crlf;
+    for (const char c : expected)
+        crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(seen, crlf);
+}
