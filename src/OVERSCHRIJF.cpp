@@ -23,25 +23,16 @@ int rename_sequential(std::string& naam)
 clash_answer overschrijf_vraag(const std::string& oude_naam, std::string& nieuwe_naam)
 {
     say("bestand %s -> %s:\n", oude_naam.c_str(), nieuwe_naam.c_str());
-    clash_answer answer;
-    for (;;) {
+    clash_answer answer = clash_answer::skip;
+    for (bool answered = false; !answered;) {
         prompt("  overwrite/rename new file/rename existing file/skip?(o/n/e/s)");
-        const char letter = answer_letter();
-        if (letter == 'o') {
-            answer = clash_answer::overwrite;
-            break;
-        }
-        if (letter == 'n') {
-            answer = clash_answer::rename_new;
-            break;
-        }
-        if (letter == 'e') {
-            answer = clash_answer::rename_existing;
-            break;
-        }
-        if (letter == 's') {
-            answer = clash_answer::skip;
-            break;
+        answered = true;
+        switch (answer_letter()) {
+        case 'o': answer = clash_answer::overwrite; break;
+        case 'n': answer = clash_answer::rename_new; break;
+        case 'e': answer = clash_answer::rename_existing; break;
+        case 's': answer = clash_answer::skip; break;
+        default: answered = false; break; // any other character asks again
         }
     }
     if (answer == clash_answer::rename_new || answer == clash_answer::rename_existing)

@@ -1,15 +1,12 @@
 #include "support/run_vasket.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace {
 std::string slurp(const std::string& path)
@@ -27,43 +24,10 @@ std::string vasket_binary()
 outcome run_vasket(const scratch_dir& dir, const std::vector<std::string>& args, const std::string& input,
                    const std::string& subdir)
 {
-    const std::string in_path = dir.outside("stdin");
-    const std::string out_path = dir.outside("stdout");
-    const std::string err_path = dir.outside("stderr");
-    {
-        std::ofstream in(in_path, std::ios::binary | std::ios::trunc);
-        in << input;
-    }
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const std::string cwd = subdir.empty() ? dir.path() : dir.at(subdir);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-
-    std::vector<std::string> argv_store;
-    argv_store.push_back(VASKET_BINARY);
-    argv_store.insert(argv_store.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_store)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, VASKET_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        throw std::runtime_error("posix_spawn failed");
-
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    outcome r;
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    r.out = slurp(out_path);
-    r.err = slurp(err_path);
-    return r;
+    run_options options;
+    options.input = input;
+    options.subdir = subdir;
+    return run_vasket_with(dir, args, options);
 }
 
 std::string golden(const std::string& name)
