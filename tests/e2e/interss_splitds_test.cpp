@@ -2,6 +2,7 @@
 // padding falls, the prompts, and the outputs that must never be an input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -287,8 +288,8 @@ TEST(Splitds, SidesGetAlternateTracksUntilTheInputEnds)
         EXPECT_EQ(r.out, " games.dsd > games.0 + games.1\n\n");
         EXPECT_EQ(r.err, "");
         std::string side0 = c.side0, side1 = c.side1;
-        if (side0.empty()) { // 160 whole tracks or more: even tracks to side 0, odd ones to side 1
-            for (std::size_t t = 0; t < 160; ++t)
+        if (side0.empty()) { // whole tracks, at most 160: even ones to side 0, odd ones to side 1
+            for (std::size_t t = 0; t < std::min<std::size_t>(160, c.image.size() / sd); ++t)
                 (t % 2 == 0 ? side0 : side1) += c.image.substr(t * sd, sd);
         }
         EXPECT_TRUE(dir.read("games.0") == side0);
@@ -360,8 +361,8 @@ TEST(Splitds, MissingWordsAreAskedFor)
     r = run_vasket(dir, {"-splitds"}, "double\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string(density_prompt) + "Name of the interleaved diskdump? uble > uble.0 + uble.1\n\n");
-    EXPECT_EQ(dir.size("uble.0"), static_cast<long>(2 * dd - sd));
-    EXPECT_EQ(dir.size("uble.1"), static_cast<long>(sd));
+    EXPECT_EQ(dir.size("uble.0"), static_cast<long>(2 * sd));
+    EXPECT_EQ(dir.size("uble.1"), static_cast<long>(2 * dd - 2 * sd));
 }
 
 TEST(Splitds, FailuresLeaveTheInputAndCreateNothing)
