@@ -207,20 +207,20 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
     // 2. The host name: a single file name inside the prefix's folder.
     const std::string safe = host_safe_name(name);
     extract = x.prefix + (s.no_bbc_dir ? reduceer_unix_naam(safe) : safe);
-    if (extract.empty() || extract.back() == '/' || extract.find('\0') != std::string::npos) {
-        say("Archive file %s cannot be created, skipping file\n", extract.c_str());
-        return false;
-    }
+    // A name that is empty, or names the folder itself, or holds a zero byte is no file name.
+    bool usable = !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
 
     // 3. The name clash; only the archive file's name is tested.
     clash_answer answer = clash_answer::overwrite;
     std::string nieuwe_naam = extract;
-    if (can_open_for_reading(extract))
+    if (usable && can_open_for_reading(extract))
         answer = overschrijf_vraag(extract, nieuwe_naam);
     if (answer == clash_answer::skip)
         return false;
-    if (answer == clash_answer::rename_new)
-        extract = nieuwe_naam;
+    if (answer == clash_answer::rename_new) {
+        extract = nieuwe_naam; // the typed name is used as typed
+        usable = true;
+    }
     const std::string info_naam = info_file_name(extract);
     if (refused_target(extract, x))
         return false;
@@ -248,7 +248,9 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
     // 4. The copy; an image that ends inside the file ends the run, and the bytes
     // copied so far stay in the archive file.
     {
-        byte_file archive(extract, byte_file::mode::create);
+        byte_file archive;
+        if (usable)
+            archive = byte_file(extract, byte_file::mode::create);
         if (!archive) {
             say("Archive file %s cannot be created, skipping file\n", extract.c_str());
             return false;

@@ -243,28 +243,34 @@ TEST(ExtractClash, RenameExistingFileMovesTheOldPairAside)
     EXPECT_EQ(dir.read("games.$_ELITE.inf"), elite_info);
 }
 
-// Answer 3 never writes over a file: a taken name skips the entry, and the image stays.
-TEST(ExtractClash, RenameExistingOntoATakenNameSkipsTheEntry)
+// Answer 3 never writes over a file, nor writes the new file over an old one it
+// could not move: the entry is skipped, and the image stays.
+TEST(ExtractClash, RenameExistingThatCannotMoveTheOldPairSkipsTheEntry)
 {
     const struct {
+        const char* input;
         const char* taken;
         std::string message;
-    } cases[] = {{"kept", "File kept already exists, skipping file\n"},
-                 {"kept.inf", "File kept.inf already exists, skipping file\n"}};
+    } cases[] = {{"e kept\n", "kept", "File kept already exists, skipping file\n"},
+                 {"e kept\n", "kept.inf", "File kept.inf already exists, skipping file\n"},
+                 {"e no/such/dir\n", "", "File games.$_ELITE cannot be renamed, skipping file\n"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.taken);
+        SCOPED_TRACE(c.message);
         scratch_dir dir;
         dir.write("games.ssd", games_image());
         dir.write("games.$_ELITE", "old");
         dir.write("games.$_ELITE.inf", "old info");
-        dir.write(c.taken, "taken");
+        if (*c.taken != '\0')
+            dir.write(c.taken, "taken");
 
-        const outcome r = run_vasket(dir, {"-er", "games.ssd"}, "e kept\n");
+        const outcome r = run_vasket(dir, {"-er", "games.ssd"}, c.input);
 
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt + "new name?" + c.message +
                              "Diskimage games.ssd kept, not every file was extracted\n");
-        EXPECT_EQ(dir.read(c.taken), "taken");
+        if (*c.taken != '\0') {
+            EXPECT_EQ(dir.read(c.taken), "taken");
+        }
         EXPECT_EQ(dir.read("games.$_ELITE"), "old");
         EXPECT_EQ(dir.read("games.$_ELITE.inf"), "old info");
         EXPECT_EQ(dir.read("games.ssd"), games_image());
