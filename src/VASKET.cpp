@@ -4,7 +4,9 @@
 // serves -c, -crc and -e lives here too.
 #include "VASKET.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "ARCHIEF.h"
@@ -172,51 +174,242 @@ void read_image_command(const std::string& optstring, settings& s)
     }
 }
 
-// The catalogue pass: the listing of -c and -crc, and the extraction of -e.
-void catalogue_pass(byte_file& image, const catalogue_header& header, const settings& s, bool extr_list)
-{
-    std::FILE* listing = stdout;
-    if (s.extr)
-        fail("-e is not available yet\n");
-    (void)extr_list;
+// What an extraction needs beside the settings.
+struct extraction {
+    std::string disk;         // the image, never written over
+    std::string prefix;       // basisnaam + ".", directory + "/", or empty
+    std::string catalogus;    // the listing file of an extraction without a list
+    std::span<char*> list;    // the DFS names after the image name; empty for all files
+    bool listing_open = false; // catalogus is being written and must not be replaced
+};
 
-    say_to(listing, "\nDisk :%s", header.bbcdisk_naam.c_str());
-    if (header.bbcdisk_naam.empty())
-        say_to(listing, "(no name)");
-    say_to(listing, "\n%d sectors on disk\n", header.sectorsondisk);
-    say_to(listing, "bootoption: ");
-    say_to(listing, "%s", boot_option_name(header.bootoption));
-    say_to(listing, "\n");
-    say_to(listing, "File       Load   Exec  Length Access  startsector\n");
+// An archive or info file must never be the image or the listing being written;
+// the files themselves are compared, so links and other spellings are caught.
+bool refused_target(const std::string& target, const extraction& x)
+{
+    if (same_file(target, x.disk)) {
+        say("File %s is the diskimage itself, skipping file\n", target.c_str());
+        return true;
+    }
+    if (x.listing_open && same_file(target, x.catalogus)) {
+        say("File %s is the listing file, skipping file\n", target.c_str());
+        return true;
+    }
+    return false;
+}
+
+// Writes one entry's archive file and, unless letter b, its info file. `extract`
+// receives the host name. False when the entry was not written in full: skipped at
+// the name-clash question, refused, or a file that could not be created or written.
+bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string& name, const settings& s,
+                   const extraction& x, std::string& extract)
+{
+    // 2. The host name: a single file name inside the prefix's folder.
+    const std::string safe = host_safe_name(name);
+    extract = x.prefix + (s.no_bbc_dir ? reduceer_unix_naam(safe) : safe);
+    // A name that is empty, or names the folder itself, or holds a zero byte is no file name.
+    bool usable = !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
+
+    // 3. The name clash; only the archive file's name is tested.
+    clash_answer answer = clash_answer::overwrite;
+    std::string nieuwe_naam = extract;
+    if (usable && can_open_for_reading(extract))
+        answer = overschrijf_vraag(extract, nieuwe_naam);
+    if (answer == clash_answer::skip)
+        return false;
+    if (answer == clash_answer::rename_new) {
+        extract = nieuwe_naam; // the typed name is used as typed
+        usable = true;
+    }
+    const std::string info_naam = info_file_name(extract);
+    if (refused_target(extract, x))
+        return false;
+    if ((s.info || answer == clash_answer::rename_existing) && refused_target(info_naam, x))
+        return false;
+
+    // Answer 3 moves the existing pair aside; it never writes over a file, and a
+    // failed move leaves the entry unwritten rather than the old file lost.
+    if (answer == clash_answer::rename_existing) {
+        const std::string moved_info = info_file_name(nieuwe_naam);
+        const bool has_info = file_exists(info_naam);
+        const std::string* taken = file_exists(nieuwe_naam)            ? &nieuwe_naam
+                                   : has_info && file_exists(moved_info) ? &moved_info
+                                                                         : nullptr;
+        if (taken != nullptr) {
+            say("File %s already exists, skipping file\n", taken->c_str());
+            return false;
+        }
+        if (!rename_file(extract, nieuwe_naam) || (has_info && !rename_file(info_naam, moved_info))) {
+            say("File %s cannot be renamed, skipping file\n", extract.c_str());
+            return false;
+        }
+    }
+
+    // 4. The copy; an image that ends inside the file ends the run, and the bytes
+    // copied so far stay in the archive file.
+    {
+        byte_file archive;
+        if (usable)
+            archive = byte_file(extract, byte_file::mode::create);
+        if (!archive) {
+            say("Archive file %s cannot be created, skipping file\n", extract.c_str());
+            return false;
+        }
+        read_dfs_file(image, e, [&archive](std::uint8_t b) { archive.put(b); });
+        if (!archive.close()) {
+            say("Archive file %s cannot be written, skipping file\n", extract.c_str());
+            return false;
+        }
+    }
+
+    // 5. The info file, with the CRC from a second read of the bytes.
+    if (s.info) {
+        std::uint16_t crc = 0;
+        read_dfs_file(image, e, [&crc](std::uint8_t b) { crc = bbc_crc_step(crc, b); });
+        byte_file info(info_naam, byte_file::mode::text_create);
+        if (!info) {
+            say("Info file %s cannot be created\n", info_naam.c_str());
+            return false;
+        }
+        say_to(info.get_stream(), "%s",
+               extraction_form(name, e.loadaddress, e.execaddress, e.locked, crc).c_str());
+        if (!info.close()) {
+            say("Info file %s cannot be written\n", info_naam.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The catalogue pass: the listing of -c and -crc, and the extraction of -e.
+void catalogue_pass(byte_file& image, const catalogue_header& header, const settings& s, extraction& x)
+{
+    const bool extr_list = s.extr && !x.list.empty();
+
+    // The listing destination; the listing file must not be the image, which its
+    // creation would empty.
+    byte_file catalogus_file;
+    std::FILE* listing = stdout;
+    if (s.extr && !extr_list) {
+        if (same_file(x.catalogus, x.disk))
+            fail("File %s is the diskimage itself\n", x.catalogus.c_str());
+        catalogus_file = byte_file(x.catalogus, byte_file::mode::text_create);
+        if (!catalogus_file)
+            fail("File %s cannot be created\n", x.catalogus.c_str());
+        listing = catalogus_file.get_stream();
+        x.listing_open = true;
+    }
+
+    if (!extr_list) {
+        say_to(listing, "\nDisk :%s", header.bbcdisk_naam.c_str());
+        if (header.bbcdisk_naam.empty())
+            say_to(listing, "(no name)");
+        say_to(listing, "\n%d sectors on disk\n", header.sectorsondisk);
+        say_to(listing, "bootoption: ");
+        say_to(listing, "%s", boot_option_name(header.bootoption));
+        say_to(listing, "\n");
+        say_to(listing, "File       Load   Exec  Length Access  startsector\n");
+    }
 
     std::int32_t filesizesum = 0;
-    const int rfiles = header.rfiles;
-    for (int n = 0; n < rfiles; ++n) {
+    int rfiles = header.rfiles;
+    int extr_list_no = 0;
+    bool all_written = true;
+    for (int n = 0; n < header.rfiles; ++n) {
         const catalogue_entry e = read_catalogue_entry(image, n);
         const std::string name = bbcfile_naam(e);
+        if (extr_list && std::ranges::none_of(x.list, [&](const char* arg) { return dfs_name_matches(arg, name); }))
+            continue;
+        if (extr_list)
+            ++extr_list_no;
         filesizesum += static_cast<std::int32_t>(e.length);
-        say_to(listing, "%-9s %6lX %6lX %6lX", name.c_str(), static_cast<unsigned long>(e.loadaddress),
-               static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length));
-        say_to(listing, "%s", e.locked ? " Locked" : "       ");
+        if (!extr_list) {
+            say_to(listing, "%-9s %6lX %6lX %6lX", name.c_str(), static_cast<unsigned long>(e.loadaddress),
+                   static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length));
+            say_to(listing, "%s", e.locked ? " Locked" : "       ");
+        }
+
+        bool written = false;
+        std::string extract;
+        if (s.extr) {
+            written = extract_entry(image, e, name, s, x, extract);
+            all_written = all_written && written;
+        }
 
         std::uint16_t crc = 0;
         if (s.bcrc)
             read_dfs_file(image, e, [&crc](std::uint8_t b) { crc = bbc_crc_step(crc, b); });
 
-        say_to(listing, "   %4d", e.startsector);
+        // With a list, an entry that was not written prints nothing further.
+        if (extr_list) {
+            if (written)
+                say(" %s\n", extract.c_str());
+        } else {
+            say_to(listing, "   %4d", e.startsector);
+        }
         if (s.bcrc)
             say_to(listing, "       CRC= %04X\n", unsigned{crc});
-        else
+        else if (!extr_list || written)
             say_to(listing, "\n");
     }
 
-    if (rfiles > 0)
+    if (header.rfiles > 0) {
+        if (extr_list) {
+            say("number of files: %d\n", extr_list_no);
+            rfiles = extr_list_no;
+        }
         say_to(listing, "\n%d file%s\n", rfiles, rfiles == 1 ? "" : "s");
-    image.close();
+    }
     say_to(listing, "Total %ld bytes\n", static_cast<long>(filesizesum));
+
+    bool listing_written = true;
+    if (x.listing_open) {
+        listing_written = catalogus_file.close();
+        x.listing_open = false;
+        if (!listing_written)
+            say("File %s cannot be written\n", x.catalogus.c_str());
+    }
+
+    // Letter r deletes the image only when every file and the listing were written
+    // in full: otherwise the image may hold the only copy of a file.
+    image.close();
+    if (s.extr && s.remove_disk && !extr_list && header.rfiles > 0) {
+        if (all_written && listing_written)
+            remove_file(x.disk);
+        else
+            say("Diskimage %s kept, not every file was extracted\n", x.disk.c_str());
+    }
+    if (!listing_written)
+        end_run(1);
 }
 
 } // namespace
+
+// The host-unsafe characters and their replacements, pair by pair.
+constexpr char filenamechar_bad[] = {'\\', '/', ':', '*', '?', '"', '<', '>', '|', '.'};
+constexpr char filenamechar_replace[] = {'_', '_', '_', '_', '_', '_', '_', '_', '_', '_'};
+constexpr int filenamechar_no = 10;
+static_assert(sizeof filenamechar_bad == filenamechar_no && sizeof filenamechar_replace == filenamechar_no);
+
+std::string host_safe_name(const std::string& bbcfile_naam)
+{
+    std::string safe = bbcfile_naam;
+    for (char& c : safe)
+        for (int i = 0; i < filenamechar_no; ++i)
+            if (c == filenamechar_bad[i])
+                c = filenamechar_replace[i];
+    return safe;
+}
+
+std::string reduceer_unix_naam(const std::string& bbcnaam)
+{
+    // The separator in second place is always dropped; a name too short to have
+    // one keeps what it has.
+    const std::string after = bbcnaam.size() > 2 ? bbcnaam.substr(2) : "";
+    if (bbcnaam.empty() || bbcnaam[0] == '$')
+        return after;
+    return bbcnaam[0] + after;
+}
 
 void use()
 {
@@ -312,9 +505,8 @@ int vasket_main(int argc, char* argv[])
     }
 
     // 7. The base name and the listing file of an extraction.
-    const std::string basisnaam = base_name(disk);
+    std::string basisnaam = base_name(disk);
     const std::string catalogus = basisnaam + ".cat";
-    (void)catalogus;
 
     // 8-10. The image must open for reading; -a makes it when there is none.
     byte_file image(disk, byte_file::mode::read);
@@ -332,6 +524,13 @@ int vasket_main(int argc, char* argv[])
     }
     if (!image)
         fail("File %s cannot be opened\n\n", disk.c_str());
+
+    // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
+    // An empty basisnaam is never free, so the root is never the target.
+    if (s.extr && s.extr_dir) {
+        rename_sequential(basisnaam);
+        make_directory(basisnaam);
+    }
 
     // 12. Size changes make no size test.
     if (s.expand != 0) {
@@ -355,8 +554,13 @@ int vasket_main(int argc, char* argv[])
     const catalogue_header header = read_catalogue_header(image);
     if (header.files % 8 != 0)
         fail("bad diskimage (fileno byte)\n");
-    const bool extr_list = s.extr && argc - options > 2;
-    catalogue_pass(image, header, s, extr_list);
+    extraction x;
+    x.disk = disk;
+    x.prefix = s.extr_dir ? basisnaam + "/" : s.short_name ? "" : basisnaam + ".";
+    x.catalogus = catalogus;
+    if (s.extr && argc - options > 2)
+        x.list = std::span<char*>(argv + options + 2, argv + argc);
+    catalogue_pass(image, header, s, x);
     return 0;
 }
 

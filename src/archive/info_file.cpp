@@ -180,7 +180,7 @@ std::string extraction_form(const std::string& bbcfile_naam, std::uint32_t load,
 std::string catalogue_split_form(const std::string& bbcfile_naam, std::uint32_t load, std::uint32_t exec,
                                  bool locked, std::optional<std::uint16_t> crc)
 {
-    std::string text = bbcfile_naam;
+    std::string text = bbcfile_naam.substr(0, 9); // as it stood, but never more than a DFS name holds
     text += formatted("  %6lX  %6lX", static_cast<unsigned long>(load), static_cast<unsigned long>(exec));
     if (locked)
         text += " Locked";
