@@ -199,11 +199,13 @@ TEST(Add, RefusalsLeaveImageAndArchiveFilesAlone)
         std::string image;
         std::vector<std::string> args;
         std::string input;
+        int status;
         std::string out;
     } cases[] = {
-        {"damaged count byte", damaged, {"-abr", "x.ssd", "GAME"}, "", "bad diskimage (fileno byte)\n"},
-        {"option word typed", good, {}, "-a x.ssd\n", "Which option?Name of the bbc disk image?No archive file list given\n"},
-        {"the image itself", good, {"-abr", "x.ssd", "x.ssd"}, "",
+        {"damaged count byte", damaged, {"-abr", "x.ssd", "GAME"}, "", 1, "bad diskimage (fileno byte)\n"},
+        {"option word typed", good, {}, "-a x.ssd\n", 1,
+         "Which option?Name of the bbc disk image?No archive file list given\n"},
+        {"the image itself", good, {"-abr", "x.ssd", "x.ssd"}, "", 0,
          "Archive file x.ssd is the diskimage itself, skipping file\n\n"},
     };
     for (const auto& c : cases) {
@@ -214,7 +216,7 @@ TEST(Add, RefusalsLeaveImageAndArchiveFilesAlone)
 
         const outcome r = run_vasket(dir, c.args, c.input);
 
-        EXPECT_EQ(r.status, c.out.find("skipping") == std::string::npos ? 1 : 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(dir.read("x.ssd"), c.image);
         EXPECT_EQ(dir.read("GAME"), "abc");
