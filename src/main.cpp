@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "VASKET.h"
@@ -5,6 +6,9 @@
 
 int main(int argc, char* argv[])
 {
+    // A write past a file-size limit then fails like a full disc, and is reported,
+    // instead of killing the process half way through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     int status;
     try {
         status = vasket::vasket_main(argc, argv);

@@ -155,6 +155,31 @@ void remove_catalogue_entry(byte_file& image, int k, long base)
         image.put_at(from - 8, byte_at(image, from));
 }
 
+std::uint8_t read_eellddss(byte_file& image, int n, long base)
+{
+    return byte_at(image, dfs::eellddss_of(n, base));
+}
+
+void write_start_sector(byte_file& image, int n, int startsector, std::uint8_t eellddss, long base)
+{
+    const auto start = static_cast<unsigned>(startsector);
+    image.put_at(dfs::eellddss_of(n, base), static_cast<std::uint8_t>((eellddss & 0xFCu) | ((start >> 8) & 3u)));
+    image.put_at(dfs::start_lo_of(n, base), static_cast<std::uint8_t>(start));
+}
+
+std::string stored_name(byte_file& image, int n, long base)
+{
+    std::string name(1, static_cast<char>(byte_at(image, dfs::dir_of(n, base)) & 0x7F));
+    name.push_back('.');
+    for (int i = 0; i < 7; ++i) {
+        const std::uint8_t c = byte_at(image, dfs::name_of(n, base) + i);
+        if (c == 0)
+            break;
+        name.push_back(static_cast<char>(c));
+    }
+    return name;
+}
+
 std::string bbcfile_naam(const catalogue_entry& e)
 {
     return std::string(1, e.directory) + "." + e.name;

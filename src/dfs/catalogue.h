@@ -93,6 +93,17 @@ void insert_catalogue_entry(byte_file& image, const catalogue_entry& e, long bas
 // last slot keeps its old bytes. The count byte is the caller's business.
 void remove_catalogue_entry(byte_file& image, int k, long base = 0);
 
+// Slot n's high bits byte as stored.
+std::uint8_t read_eellddss(byte_file& image, int n, long base = 0);
+
+// Rewrites only slot n's start sector: bits 0-7 in its own byte, bits 8-9 in bits
+// 0-1 of `eellddss` (the slot's high bits byte as it stood), whose bits 2-7 are kept.
+void write_start_sector(byte_file& image, int n, int startsector, std::uint8_t eellddss, long base = 0);
+
+// Directory character (locked bit removed), "." and the seven name bytes as
+// stored, trailing blanks included; a zero byte ends the name.
+std::string stored_name(byte_file& image, int n, long base = 0);
+
 // Directory character, ".", name.
 std::string bbcfile_naam(const catalogue_entry& e);
 
