@@ -233,13 +233,13 @@ TEST(Add, ExistingImageThatCannotBeReadIsNotReplaced)
     EXPECT_EQ(r.out, "File dir.ssd cannot be opened\n\n");
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"GAME", "dir.ssd"}));
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
+    run_options unprivileged;
+    unprivileged.unprivileged = true; // as root, permissions bind only another user
     for (const mode_t mode : {0000, 0444}) { // unreadable, and readable but not writable
         SCOPED_TRACE(mode);
         dir.write("x.ssd", image_with({}));
         chmod(dir.at("x.ssd").c_str(), mode);
-        const outcome locked = run_vasket(dir, {"-ab", "x.ssd", "GAME"});
+        const outcome locked = run_vasket_with(dir, {"-ab", "x.ssd", "GAME"}, unprivileged);
         EXPECT_EQ(locked.status, 1);
         EXPECT_EQ(locked.out, "File x.ssd cannot be opened\n\n");
         chmod(dir.at("x.ssd").c_str(), 0644);
@@ -310,8 +310,6 @@ TEST(Add, ExtractedFilesAddedToANewImageListTheSame)
                                    "", 800, 3));
 
     const outcome extracted = run_vasket(dir, {"-e", "rt.ssd"});
-    if (extracted.out.find("not available yet") != std::string::npos)
-        GTEST_SKIP() << "-e is not built yet";
     ASSERT_EQ(extracted.status, 0) << extracted.out;
 
     // Lowest file first, so the new image has the old one's layout.

@@ -1,8 +1,6 @@
 // Small helpers for the tests of the image-editing commands.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -18,16 +16,10 @@ inline void put_bytes(std::string& image, std::size_t offset, std::initializer_l
 }
 
 // Runs the binary with the file-size limit lowered to `limit` bytes, as a full
-// disc would stop its writes; the limit of the test process is restored after.
-inline outcome run_vasket_with_file_limit(const scratch_dir& dir, const std::vector<std::string>& args,
-                                          rlim_t limit)
+// disc would stop its writes.
+inline outcome run_vasket_with_file_limit(const scratch_dir& dir, const std::vector<std::string>& args, long limit)
 {
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit low = old;
-    low.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &low);
-    outcome r = run_vasket(dir, args);
-    setrlimit(RLIMIT_FSIZE, &old);
-    return r;
+    run_options options;
+    options.file_size_limit = limit;
+    return run_vasket_with(dir, args, options);
 }

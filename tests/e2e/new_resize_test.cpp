@@ -123,13 +123,13 @@ TEST(Resize, WriteErrorLeavesTheSectorCountAsItWas)
 
 TEST(Resize, ImageThatCannotBeUpdatedIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
     scratch_dir dir;
     dir.write("x.ssd", empty_800());
     chmod(dir.at("x.ssd").c_str(), 0444);
+    run_options unprivileged;
+    unprivileged.unprivileged = true; // as root, permissions bind only another user
 
-    const outcome r = run_vasket(dir, {"-80", "x.ssd"});
+    const outcome r = run_vasket_with(dir, {"-80", "x.ssd"}, unprivileged);
 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "File x.ssd cannot be opened\n\n");

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -40,7 +41,9 @@ std::string golden(const std::string& name)
 }
 
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 outcome run_vasket_with(const scratch_dir& dir, const std::vector<std::string>& args, const run_options& options)
 {
@@ -59,6 +62,17 @@ outcome run_vasket_with(const scratch_dir& dir, const std::vector<std::string>& 
         argv.push_back(a.data());
     argv.push_back(nullptr);
     const std::string cwd = options.subdir.empty() ? dir.path() : dir.at(options.subdir);
+    const bool drop = options.unprivileged && geteuid() == 0;
+    std::string binary = VASKET_BINARY;
+    if (drop) {
+        // nobody may enter the scratch folders, but write in them only where a test allows it;
+        // the binary is copied beside them, since the build folder may be out of nobody's reach.
+        chmod(dir.outside("").c_str(), 0755);
+        chmod(dir.path().c_str(), 0755);
+        binary = dir.outside("vasket");
+        std::filesystem::copy_file(VASKET_BINARY, binary, std::filesystem::copy_options::overwrite_existing);
+        chmod(binary.c_str(), 0755);
+    }
 
     const pid_t pid = fork();
     if (pid < 0)
@@ -79,9 +93,11 @@ outcome run_vasket_with(const scratch_dir& dir, const std::vector<std::string>& 
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (drop && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
         if (chdir(cwd.c_str()) != 0)
             _exit(126);
-        execv(VASKET_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     int wstatus = 0;

@@ -30,5 +30,6 @@ struct run_options {
     std::string subdir;              // run in this sub-directory of the scratch folder
     std::string stdout_path;         // standard output to this file (such as /dev/full)
     long file_size_limit = -1;       // bytes; SIGXFSZ ignored, so writes past it fail
+    bool unprivileged = false;       // as root, run as nobody, so that permissions bind
 };
 outcome run_vasket_with(const scratch_dir& dir, const std::vector<std::string>& args, const run_options& options);
