@@ -181,6 +181,7 @@ struct extraction {
     std::string catalogus;    // the listing file of an extraction without a list
     std::span<char*> list;    // the DFS names after the image name; empty for all files
     bool listing_open = false; // catalogus is being written and must not be replaced
+    bool file_failed = false;  // an archive or info file could not be created or written
 };
 
 // An archive or info file must never be the image or the listing being written;
@@ -202,7 +203,7 @@ bool refused_target(const std::string& target, const extraction& x)
 // receives the host name. False when the entry was not written in full: skipped at
 // the name-clash question, refused, or a file that could not be created or written.
 bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string& name, const settings& s,
-                   const extraction& x, std::string& extract)
+                   extraction& x, std::string& extract)
 {
     // 2. The host name: a single file name inside the prefix's folder.
     const std::string safe = host_safe_name(name);
@@ -253,11 +254,13 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
             archive = byte_file(extract, byte_file::mode::create);
         if (!archive) {
             say("Archive file %s cannot be created, skipping file\n", extract.c_str());
+            x.file_failed = true;
             return false;
         }
         read_dfs_file(image, e, [&archive](std::uint8_t b) { archive.put(b); });
         if (!archive.close()) {
             say("Archive file %s cannot be written, skipping file\n", extract.c_str());
+            x.file_failed = true;
             return false;
         }
     }
@@ -269,12 +272,14 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
         byte_file info(info_naam, byte_file::mode::text_create);
         if (!info) {
             say("Info file %s cannot be created\n", info_naam.c_str());
+            x.file_failed = true;
             return false;
         }
         say_to(info.get_stream(), "%s",
                extraction_form(name, e.loadaddress, e.execaddress, e.locked, crc).c_str());
         if (!info.close()) {
             say("Info file %s cannot be written\n", info_naam.c_str());
+            x.file_failed = true;
             return false;
         }
     }
@@ -379,7 +384,8 @@ void catalogue_pass(byte_file& image, const catalogue_header& header, const sett
         else
             say("Diskimage %s kept, not every file was extracted\n", x.disk.c_str());
     }
-    if (!listing_written)
+    // The run went on after a file that could not be written, but it did not succeed.
+    if (!listing_written || x.file_failed)
         end_run(1);
 }
 

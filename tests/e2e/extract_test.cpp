@@ -478,7 +478,8 @@ TEST(Extract, FilesThatCannotBeCreatedAreReportedAndTheImageKept)
 
     const outcome r = run_vasket(dir, {"-er", "games.ssd"}, "o");
 
-    EXPECT_EQ(r.status, 0);
+    // The run goes on after each file, but it did not succeed.
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "bestand games.A_DATA -> games.A_DATA:\n" + clash_prompt +
                          "Archive file games.A_DATA cannot be created, skipping file\n"
                          "Info file games.$_ELITE.inf cannot be created\n"
@@ -499,7 +500,7 @@ TEST(Extract, FilesThatCannotBeWrittenAreReportedAndTheImageKept)
         int status;
         std::string out;
     } cases[] = {
-        {"games.$_ELITE", "o", 0,
+        {"games.$_ELITE", "o", 1,
          "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt +
              "Archive file games.$_ELITE cannot be written, skipping file\n"
              "Diskimage games.ssd kept, not every file was extracted\n"},
@@ -527,11 +528,12 @@ TEST(Extract, HostNamesFromTheImageStayInsideTheFolder)
     const std::string img = image_with({{'$', "A/B", 0, 0, "ab"}, {'A', "..", 0, 0, "dots"}, {'$', "", 0, 0, "blank"}});
     const struct {
         const char* option;
+        int status;
         std::string out;
         std::map<std::string, std::string> files;
     } cases[] = {
-        {"-es", "", {{"$_A_B", "ab"}, {"A___", "dots"}, {"$_", "blank"}}},
-        {"-ed#", "Archive file n/ cannot be created, skipping file\n", {{"n/A_B", "ab"}, {"n/A__", "dots"}}},
+        {"-es", 0, "", {{"$_A_B", "ab"}, {"A___", "dots"}, {"$_", "blank"}}},
+        {"-ed#", 1, "Archive file n/ cannot be created, skipping file\n", {{"n/A_B", "ab"}, {"n/A__", "dots"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
@@ -540,7 +542,7 @@ TEST(Extract, HostNamesFromTheImageStayInsideTheFolder)
 
         const outcome r = run_vasket(dir, {std::string(c.option) + "b", "n.ssd"});
 
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         std::vector<std::string> expected{"n.cat", "n.ssd"};
         if (c.option[2] == 'd')
