@@ -73,6 +73,27 @@ TEST(Xbeeb, ConvertsArchiveFilesIntoTheDirectory)
     EXPECT_EQ(again.out, "Info file $.ELITE.inf cannot be opened, skipping file\n");
 }
 
+TEST(Xbeeb, EachWrittenFormGivesItsLine)
+{
+    const struct {
+        const char* info;
+        std::string line;
+    } cases[] = {
+        {"$.ELITE   FF1900 FF8023 Locked CRC=9DD6", elite_line},
+        {"$.ELITE  FF1900  FF8023 Locked  CRC=9DD6", elite_line},
+        // The clean-up form has no locked flag.
+        {"$.ELITE   FF1900 FF8023  CRC=9DD6", "$.ELITE       FF1900 FF8023      3     CRC=9DD6\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        scratch_dir dir;
+        write_all(dir, {{"X1", "abc"}, {"X1.inf", c.info}});
+        const outcome r = run_vasket(dir, {"-x", "X1"});
+        EXPECT_EQ(r.status, 0);
+        expect_files(dir, {{"$.ELITE", "abc"}, {"__CATALOG__", c.line}});
+    }
+}
+
 TEST(Xbeeb, ClashAnswersAndTheCatalogueRewrite)
 {
     const std::string catalogue = old_elite + other_line;
