@@ -9,7 +9,6 @@
 #include "BBC_CRC.h"
 #include "archive/info_file.h"
 #include "host/byte_file.h"
-#include "host/console.h"
 #include "host/output.h"
 
 namespace vasket {
