@@ -1,12 +1,239 @@
+// -x {list}: each archive file is moved to the host name equal to its DFS name,
+// its info file goes, and its line is appended to __CATALOG__ in the current
+// directory, the xbeeb directory.
 #include "XBEEB.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "BBC_CRC.h"
+#include "archive/info_file.h"
+#include "host/byte_file.h"
 #include "host/output.h"
 
 namespace vasket {
 
-void xbeeb(int, char*[], int)
+namespace {
+const std::string catalogus = "__CATALOG__";
+const std::string oude_catalogus = "__CATALOG__%";
+
+// A name is taken when it can be read, and also when it exists unreadable:
+// a rename onto it would lose that file.
+bool taken(const std::string& name)
 {
-    fail("-x is not available yet\n");
+    return can_open_for_reading(name) || file_exists(name);
+}
+
+// A DFS name as a host name in the current directory: every "/" becomes "_";
+// the "." in second place stays. Nothing for a name that is no file name.
+std::optional<std::string> xbeeb_host_name(std::string name)
+{
+    std::ranges::replace(name, '/', '_');
+    if (name.empty() || name == "." || name == "..")
+        return std::nullopt;
+    return name;
+}
+
+// The first blank-delimited token of a piece, at most `limit` characters.
+std::string first_token(const std::string& piece, std::size_t limit)
+{
+    auto start = std::ranges::find_if(piece, [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
+    std::string token;
+    for (auto p = start; p != piece.end() && !std::isspace(static_cast<unsigned char>(*p)) && token.size() < limit;
+         ++p)
+        token.push_back(*p);
+    return token;
+}
+
+// __CATALOG__ through __CATALOG__%, the lines of the DFS name left out or
+// renamed. True when there was nothing to rewrite or the rewrite is complete;
+// on a failure __CATALOG__ is as it was before.
+bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, const std::string& nieuwe_naam)
+{
+    // 1. Move the catalogue aside; without one there is nothing to do.
+    if (!taken(catalogus))
+        return true;
+    if (!rename_file(catalogus, oude_catalogus)) {
+        say("%s cannot be renamed to %s\n", catalogus.c_str(), oude_catalogus.c_str());
+        return false;
+    }
+
+    // 2-4. Copy it piece by piece into a new one.
+    bool complete = false;
+    {
+        byte_file old_cat(oude_catalogus, byte_file::mode::text_read);
+        byte_file new_cat(catalogus, byte_file::mode::text_create);
+        if (old_cat && new_cat) {
+            for (;;) {
+                std::string read_line;
+                while (read_line.size() < 48) {
+                    const auto c = old_cat.get();
+                    if (!c)
+                        break;
+                    read_line.push_back(static_cast<char>(*c));
+                    if (*c == '\n')
+                        break;
+                }
+                if (read_line.empty())
+                    break;
+                if (const auto piece = rewrite_catalogue_piece(read_line, answer, bbcfile_naam, nieuwe_naam))
+                    for (const char c : *piece)
+                        new_cat.put(static_cast<std::uint8_t>(c));
+            }
+            complete = new_cat.close();
+        }
+    }
+    if (!complete) {
+        say("%s cannot be written, kept as it was\n", catalogus.c_str());
+        rename_file(oude_catalogus, catalogus);
+        return false;
+    }
+    return true;
+}
+
+// The line of one file, appended; false when __CATALOG__ cannot take it.
+bool append_catalogue_line(const std::string& bbcfile_naam, char locked, std::uint32_t loadaddress,
+                           std::uint32_t execaddress, long length, std::uint16_t crc)
+{
+    byte_file cat(catalogus, byte_file::mode::append);
+    if (!cat)
+        return false;
+    say_to(cat.get_stream(), "%-9s  %c  %6lX %6lX %6lX     CRC=%04X\n", bbcfile_naam.c_str(), locked,
+           static_cast<unsigned long>(loadaddress), static_cast<unsigned long>(execaddress),
+           static_cast<unsigned long>(length), unsigned{crc});
+    return cat.close();
+}
+} // namespace
+
+std::optional<std::string> rewrite_catalogue_piece(const std::string& read_line, clash_answer answer,
+                                                   const std::string& bbcfile_naam, const std::string& nieuwe_naam)
+{
+    if (answer == clash_answer::overwrite && first_token(read_line, 12) == bbcfile_naam)
+        return std::nullopt;
+    if (answer == clash_answer::rename_existing && first_token(read_line, 9) == bbcfile_naam) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%-9s", nieuwe_naam.c_str());
+        // A piece shorter than the name columns keeps its line end.
+        const std::string rest = read_line.size() > 9 ? read_line.substr(9)
+                                 : read_line.ends_with('\n') ? "\n"
+                                                             : "";
+        return std::string(name) + rest;
+    }
+    return read_line;
+}
+
+void xbeeb(int argc, char* argv[], int options)
+{
+    if (argc - options < 2)
+        fail("No archive file list given\n");
+
+    for (int i = options + 1; i < argc; ++i) {
+        // 1. Info files in the list are not archive files.
+        const std::string archive = argv[i];
+        if (is_info_file_argument(archive))
+            continue;
+
+        // 2-4. The archive file (only tested), then the info file and its line.
+        if (!byte_file(archive, byte_file::mode::read)) {
+            say("Archive file %s cannot be opened\n", archive.c_str());
+            continue;
+        }
+        const std::string infofile = info_file_name(archive);
+        info_line line;
+        {
+            byte_file info(infofile, byte_file::mode::text_read);
+            if (!info) {
+                say("Info file %s cannot be opened, skipping file\n", infofile.c_str());
+                continue;
+            }
+            line = read_info_file(archive, info.get_stream(), 48);
+        }
+        // The info file is deleted below, so a line without addresses is left alone.
+        if (!line.exec_read) {
+            say("Info file %s has no load and execution address, skipping file\n", infofile.c_str());
+            continue;
+        }
+        const char locked = info_locked(line.rest_string) ? 'L' : ' ';
+        const long length = file_size(archive);
+
+        // 5. The DFS name is the host name, in the current directory.
+        const auto safe = xbeeb_host_name(line.bbcfile_naam);
+        if (!safe) {
+            say("Archive file %s: %s is no usable host name, skipping file\n", archive.c_str(),
+                line.bbcfile_naam.c_str());
+            continue;
+        }
+        std::string bbcfile_naam = *safe;
+        std::string nieuwe_naam = bbcfile_naam;
+
+        // 6-8. Settle the name. The archive file is moved before __CATALOG__ is
+        // rewritten for answer 1, so that the catalogue never loses the line of
+        // a file that is still there.
+        const bool same = archive == bbcfile_naam || same_file(archive, bbcfile_naam);
+        bool moved = false;
+        if (!same && taken(bbcfile_naam)) {
+            const clash_answer answer = overschrijf_vraag(archive, nieuwe_naam);
+            if (answer == clash_answer::skip)
+                continue;
+            if (answer == clash_answer::rename_new || answer == clash_answer::rename_existing) {
+                if (nieuwe_naam.size() < 2 || nieuwe_naam[1] != '.')
+                    nieuwe_naam = "$." + nieuwe_naam;
+                nieuwe_naam = nieuwe_naam.substr(0, 9);
+                const auto typed = xbeeb_host_name(nieuwe_naam);
+                if (!typed || taken(*typed)) {
+                    say("File %s already exists, skipping file %s\n", nieuwe_naam.c_str(), archive.c_str());
+                    continue;
+                }
+                nieuwe_naam = *typed;
+            }
+            if (answer == clash_answer::overwrite) {
+                if (!rename_file(archive, bbcfile_naam)) {
+                    say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
+                    continue;
+                }
+                moved = true;
+                if (!rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam)) {
+                    rename_file(bbcfile_naam, archive);
+                    continue;
+                }
+            }
+            if (answer == clash_answer::rename_new)
+                bbcfile_naam = nieuwe_naam;
+            if (answer == clash_answer::rename_existing) {
+                if (!rename_file(bbcfile_naam, nieuwe_naam)) {
+                    say("File %s cannot be renamed to %s, skipping file %s\n", bbcfile_naam.c_str(),
+                        nieuwe_naam.c_str(), archive.c_str());
+                    continue;
+                }
+                if (!rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam)) {
+                    rename_file(nieuwe_naam, bbcfile_naam);
+                    continue;
+                }
+            }
+        }
+
+        // 9. Move the archive file to its DFS name.
+        if (!same && !moved) {
+            if (!rename_file(archive, bbcfile_naam)) {
+                say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
+                continue;
+            }
+            moved = true;
+        }
+        if (moved)
+            say("renamed file %s to %s\n", archive.c_str(), bbcfile_naam.c_str());
+
+        // 10-12. The line first; the info file goes only once the line stands.
+        const std::uint16_t crc = fcrc(bbcfile_naam);
+        if (!append_catalogue_line(bbcfile_naam, locked, line.loadaddress, line.execaddress, length, crc)) {
+            say("%s cannot be opened, %s kept\n", catalogus.c_str(), archive.c_str());
+            if (moved)
+                rename_file(bbcfile_naam, archive);
+            continue;
+        }
+        if (!same_file(infofile, bbcfile_naam))
+            remove_file(infofile);
+    }
 }
 
 } // namespace vasket

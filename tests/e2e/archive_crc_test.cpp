@@ -1,0 +1,98 @@
+// -icrc (archive files with their info files) and -xcrc (__CATALOG__),
+// through the built binary. The CRCs of "abc" (9DD6) and "f" (0C60) are the
+// published CRC-16/XMODEM values.
+#include <gtest/gtest.h>
+
+#include "support/run_vasket.h"
+
+TEST(Icrc, VerdictForEachWrittenFormAndRecordedCrc)
+{
+    const struct {
+        const char* archive;
+        const char* data;
+        const char* info;
+        const char* out;
+    } cases[] = {
+        {"X1", "abc", "$.ELITE      1900   8023 Locked CRC=9DD6", "bestand X1        ($.ELITE  ) CRC in orde\n"},
+        {"X1", "f", "$.ELITE    1900    8023 Locked  CRC= C60", "bestand X1        ($.ELITE  ) CRC in orde\n"},
+        {"X1", "f", "$.ELITE     1900   8023  CRC= C60", "bestand X1        ($.ELITE  ) CRC in orde\n"},
+        {"X1", "abc", "$.ELITE 1900 8023 CRC=1234",
+         "bestand X1        ($.ELITE  ) CRC wrong, found: 1234, calculated: 9DD6\n"},
+        {"X1", "abc", "$.ELITE 1900 8023 CRC= ABC",
+         "bestand X1        ($.ELITE  ) CRC wrong, found:  ABC, calculated: 9DD6\n"},
+        {"X1", "abc", "$.ELITE 1900 8023 Locked", "bestand X1        ($.ELITE  ) CRC ontbreekt\n"},
+        // "CRC=" with no number after it is no recorded CRC.
+        {"X1", "abc", "$.ELITE 1900 8023 CRC=\n", "bestand X1        ($.ELITE  ) CRC ontbreekt\n"},
+        {"X1", "abc", "$.ELITE 1900 8023 CRC=zz", "bestand X1        ($.ELITE  ) CRC ontbreekt\n"},
+        // A headless info file shows the archive file's name, cut to 9.
+        {"LONGARCHIVE", "abc", "1900 8023 CRC=9DD6", "bestand LONGARCHIVE (LONGARCHI) CRC in orde\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        scratch_dir dir;
+        dir.write(c.archive, c.data);
+        dir.write(std::string(c.archive) + ".inf", c.info);
+        const outcome r = run_vasket(dir, {"-icrc", c.archive});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(dir.read(std::string(c.archive) + ".inf"), c.info); // nothing changes
+    }
+}
+
+TEST(Icrc, ListArgumentsAndMissingFiles)
+{
+    scratch_dir dir;
+    dir.write("A", "abc");
+    dir.write("A.inf", "$.A 0 0 CRC=9DD6");
+    dir.write("NOARC.inf", "$.B 0 0 CRC=9DD6");
+    const outcome r = run_vasket(dir, {"-icrc", "A.inf", "NOINFO", "NOARC", "A"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Info file NOINFO.inf cannot be opened, skipping file\n"
+                     "Archive file NOARC cannot be opened\n"
+                     "bestand A         ($.A      ) CRC in orde\n");
+
+    const outcome none = run_vasket(dir, {"-icrc"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "No archive file list given\n");
+    const outcome typed = run_vasket(dir, {}, "-icrc A\n");
+    EXPECT_EQ(typed.status, 1);
+    EXPECT_EQ(typed.out, "Which option?No archive file list given\n");
+}
+
+TEST(Xcrc, EachFileLineOfTheCatalogue)
+{
+    scratch_dir dir;
+    dir.write("$.A", "abc");
+    dir.write("$.B", "abc");
+    dir.write("$.C", "abc");
+    dir.write("$.SHORT", "f");
+    dir.write("ELITE", "abc");
+    dir.write("__CATALOG__", "$.A           1900   8023      3     CRC=9DD6\n"
+                             "$.B        L  1900   8023      3     CRC=1234\n"
+                             "ELITE         1900   8023      3     CRC=0000\n"
+                             "$.C           1900   8023      3\n"
+                             "$.GONE        1900   8023      3     CRC=9DD6\n"
+                             "$.SHORT   CRC= C60\n"
+                             "$.A\n"
+                             "$.C           1900   8023      3     CRC=");
+    const outcome r = run_vasket(dir, {"-xcrc"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "file $.A       CRC all right\n"
+                     "file $.B       CRC wrong, found: 1234, calculated: 9DD6\n"
+                     "file $.C       CRC missing\n"
+                     "file $.GONE    CRC File $.GONE couldn't be opened\n"
+                     "wrong, found: 9DD6, calculated:    0\n"
+                     "file $.SHORT   CRC all right\n"
+                     "file $.A       CRC missing\n"
+                     "file $.C       CRC missing\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Xcrc, NoCatalogue)
+{
+    scratch_dir dir;
+    const outcome r = run_vasket(dir, {"-xcrc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "__CATALOG__ couldn't be opened\n");
+}

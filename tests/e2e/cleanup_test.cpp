@@ -1,0 +1,233 @@
+// -y: archive files renamed to their host names, info files rewritten in the
+// clean-up form, through the built binary. CRC of "abc": 9DD6, of "f": 0C60.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "support/run_vasket.h"
+
+namespace {
+const std::string clash_prompt = "  overwrite/rename new file/rename existing file/skip?(o/n/e/s)";
+
+using file_map = std::map<std::string, std::string>;
+
+void write_all(const scratch_dir& dir, const file_map& files)
+{
+    for (const auto& [name, bytes] : files)
+        dir.write(name, bytes);
+}
+
+// Every file of the directory, by name and content, and nothing else.
+void expect_files(const scratch_dir& dir, const file_map& files)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+        names.push_back(name);
+        EXPECT_EQ(dir.read(name), bytes) << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.files(), names);
+}
+} // namespace
+
+TEST(Cleanup, RenamesAndRewritesEachWrittenForm)
+{
+    const struct {
+        file_map before;
+        std::string arg;
+        std::string out;
+        file_map after;
+    } cases[] = {
+        // Extraction form, locked: the lock is not carried over.
+        {{{"X1", "abc"}, {"X1.inf", "$.GAME      1900   8023 Locked CRC=9DD6"}},
+         "X1",
+         "Bestand X1        ($.GAME   ) CRC in orde, renamed to GAME\n",
+         {{"GAME", "abc"}, {"GAME.inf", "$.GAME      1900   8023  CRC=9DD6"}}},
+        // Catalogue-split form, CRC with a blank; another directory keeps its letter.
+        {{{"X1", "f"}, {"X1.inf", "B.GAME    1900    8023  CRC= C60"}},
+         "X1",
+         "Bestand X1        (B.GAME   ) CRC in orde, renamed to BGAME\n",
+         {{"BGAME", "f"}, {"BGAME.inf", "B.GAME      1900   8023  CRC= C60"}}},
+        // Already the host name: nothing renamed, the info file written again.
+        {{{"GAME", "abc"}, {"GAME.inf", "$.GAME FF1900 FF8023 CRC=1234"}},
+         "GAME",
+         "Bestand GAME      ($.GAME   ) CRC wrong, found: 1234, calculated: 9DD6\n",
+         {{"GAME", "abc"}, {"GAME.inf", "$.GAME    FF1900 FF8023  CRC=9DD6"}}},
+        {{{"X1", "abc"}, {"X1.inf", "$.GAME 1900 8023 CRC=\n"}},
+         "X1",
+         "Bestand X1        ($.GAME   ) CRC added, renamed to GAME\n",
+         {{"GAME", "abc"}, {"GAME.inf", "$.GAME      1900   8023  CRC=9DD6"}}},
+        // Headless: the DFS name is $. and the first 7 characters of the archive name.
+        {{{"ELITE", "abc"}, {"ELITE.inf", "1900 8023"}},
+         "ELITE",
+         "Bestand ELITE     ($.ELITE  ) CRC added\n",
+         {{"ELITE", "abc"}, {"ELITE.inf", "$.ELITE     1900   8023  CRC=9DD6"}}},
+        // A cleaned-up file stays the same.
+        {{{"GAME", "abc"}, {"GAME.inf", "$.GAME      1900   8023  CRC=9DD6"}},
+         "GAME",
+         "Bestand GAME      ($.GAME   ) CRC in orde\n",
+         {{"GAME", "abc"}, {"GAME.inf", "$.GAME      1900   8023  CRC=9DD6"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        scratch_dir dir;
+        write_all(dir, c.before);
+        const outcome r = run_vasket(dir, {"-y", c.arg});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        expect_files(dir, c.after);
+    }
+}
+
+TEST(Cleanup, AnArchiveFileInAnotherDirectoryMovesHere)
+{
+    scratch_dir dir;
+    dir.make_dir("in");
+    write_all(dir, {{"in/X1", "abc"}, {"in/X1.inf", "$.GAME 1900 8023 CRC=9DD6"}});
+    const outcome r = run_vasket(dir, {"-y", "in/X1"});
+    EXPECT_EQ(r.out, "Bestand in/X1     ($.GAME   ) CRC in orde, renamed to GAME\n");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"GAME", "GAME.inf", "in"}));
+}
+
+TEST(Cleanup, ClashAnswers)
+{
+    const file_map existing = {{"GAME", "old"}, {"GAME.inf", "$.GAME 0 0 CRC=D53F"}};
+    const std::string question = "bestand X1 -> GAME:\n" + clash_prompt;
+    const std::string new_info = "$.GAME      1900   8023  CRC=9DD6";
+    const struct {
+        const char* input;
+        std::string out;
+        file_map after;
+    } cases[] = {
+        {"o", question + "Bestand X1        ($.GAME   ) CRC in orde, renamed to GAME\n",
+         {{"GAME", "abc"}, {"GAME.inf", new_info}}},
+        {"n NEWGAME", question + "new name?Bestand X1        ($.GAME   ) CRC in orde, renamed to NEWGAME\n",
+         {{"GAME", "old"}, {"GAME.inf", "$.GAME 0 0 CRC=D53F"}, {"NEWGAME", "abc"}, {"NEWGAME.inf", new_info}}},
+        {"e OLDGAME", question + "new name?Bestand X1        ($.GAME   ) CRC in orde, renamed to GAME\n",
+         {{"GAME", "abc"}, {"GAME.inf", new_info}, {"OLDGAME", "old"}, {"OLDGAME.inf", "$.GAME 0 0 CRC=D53F"}}},
+        {"s", question,
+         {{"GAME", "old"}, {"GAME.inf", "$.GAME 0 0 CRC=D53F"}, {"X1", "abc"}, {"X1.inf", "$.GAME 1900 8023 CRC=9DD6"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        scratch_dir dir;
+        write_all(dir, existing);
+        write_all(dir, {{"X1", "abc"}, {"X1.inf", "$.GAME 1900 8023 CRC=9DD6"}});
+        const outcome r = run_vasket(dir, {"-y", "X1"}, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        expect_files(dir, c.after);
+    }
+}
+
+TEST(Cleanup, FailuresLeaveEveryFileAsItWas)
+{
+    const file_map before = {{"GAME", "old"},
+                             {"OTHER", "other"},
+                             {"X1", "abc"},
+                             {"X1.inf", "$.GAME 1900 8023 CRC=9DD6"},
+                             {"BAD", "abc"},
+                             {"BAD.inf", "$.BAD"}};
+    const std::string question = "bestand X1 -> GAME:\n" + clash_prompt + "new name?";
+    const struct {
+        const char* input;
+        std::string out;
+    } cases[] = {
+        // A typed name that is taken is refused, for answers 2 and 3.
+        {"n OTHER", question + "File OTHER already exists, skipping file X1\n"},
+        {"e OTHER", question + "File OTHER already exists, skipping file X1\n"},
+        // A rename that fails.
+        {"n nodir/NEW", question + "File X1 cannot be renamed to nodir/NEW, skipping file X1\n"},
+        // Answer 3: the existing file cannot be moved aside.
+        {"e nodir/OLD", question + "File GAME cannot be renamed to nodir/OLD, skipping file X1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        scratch_dir dir;
+        write_all(dir, before);
+        const outcome r = run_vasket(dir, {"-y", "BAD", "X1"}, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "Info file BAD.inf has no load and execution address, skipping file\n" + c.out);
+        expect_files(dir, before);
+    }
+}
+
+TEST(Cleanup, AnInfoFileThatCannotBeWrittenUndoesTheRename)
+{
+    scratch_dir dir;
+    write_all(dir, {{"X1", "abc"}, {"X1.inf", "$.GAME 1900 8023 CRC=9DD6"}});
+    dir.make_dir("GAME.inf"); // no file can replace a directory
+    const outcome r = run_vasket(dir, {"-y", "X1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Bestand X1        ($.GAME   ) CRC in orde, info file GAME.inf cannot be written, skipping file\n");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"GAME.inf", "X1", "X1.inf"}));
+    EXPECT_EQ(dir.read("X1"), "abc");
+    EXPECT_EQ(dir.read("X1.inf"), "$.GAME 1900 8023 CRC=9DD6");
+}
+
+TEST(Cleanup, OneFileUnderTwoNamesIsNotLost)
+{
+    // "./GAME" is GAME: nothing to rename, and the rewritten info file is not removed.
+    scratch_dir dir;
+    write_all(dir, {{"GAME", "abc"}, {"GAME.inf", "$.GAME 1900 8023"}});
+    const outcome r = run_vasket(dir, {"-y", "./GAME"});
+    EXPECT_EQ(r.out, "Bestand ./GAME    ($.GAME   ) CRC added\n");
+    expect_files(dir, {{"GAME", "abc"}, {"GAME.inf", "$.GAME      1900   8023  CRC=9DD6"}});
+
+    // A DFS name whose host name is the archive file's own info file.
+    scratch_dir dir2;
+    write_all(dir2, {{"X", "abc"}, {"X.inf", "$.X.inf 1900 8023"}});
+    const outcome r2 = run_vasket(dir2, {"-y", "X"}, "o");
+    EXPECT_EQ(r2.out, "bestand X -> X.inf:\n" + clash_prompt + "Bestand X         ($.X.inf  ) CRC added, renamed to X.inf\n");
+    expect_files(dir2, {{"X.inf", "abc"}, {"X.inf.inf", "$.X.inf     1900   8023  CRC=9DD6"}});
+}
+
+TEST(Cleanup, NamesFromInfoFilesStayInTheCurrentDirectory)
+{
+    const struct {
+        const char* dfs;
+        std::string out;
+        file_map after; // every file in sub/
+    } cases[] = {
+        {"$.a/b", "Bestand X1        ($.a/b    ) CRC added, renamed to a_b\n",
+         {{"sub/a_b", "abc"}, {"sub/a_b.inf", "$.a/b       1900   8023  CRC=9DD6"}}},
+        {"$.../x", "Bestand X1        ($.../x   ) CRC added, renamed to .._x\n",
+         {{"sub/.._x", "abc"}, {"sub/.._x.inf", "$.../x      1900   8023  CRC=9DD6"}}},
+        {"$..", "Archive file X1: $.. gives no usable host name, skipping file\n",
+         {{"sub/X1", "abc"}, {"sub/X1.inf", "$.. 1900 8023"}}},
+        {"$...", "Archive file X1: $... gives no usable host name, skipping file\n",
+         {{"sub/X1", "abc"}, {"sub/X1.inf", "$... 1900 8023"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dfs);
+        scratch_dir dir;
+        dir.make_dir("sub");
+        write_all(dir, {{"sub/X1", "abc"}, {"sub/X1.inf", std::string(c.dfs) + " 1900 8023"}});
+        const outcome r = run_vasket(dir, {"-y", "X1"}, "", "sub");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : c.after) {
+            names.push_back(name);
+            EXPECT_EQ(dir.read(name), bytes) << name;
+        }
+        names.push_back("sub");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(dir.files(), names);
+    }
+}
+
+TEST(Cleanup, ListArguments)
+{
+    scratch_dir dir;
+    write_all(dir, {{"NOARC.inf", "$.A 0 0"}});
+    const outcome r = run_vasket(dir, {"-y", "NOARC.inf", "NOINFO", "NOARC"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Info file NOINFO.inf cannot be opened, skipping file\n"
+                     "Archive file NOARC cannot be opened\n");
+    const outcome none = run_vasket(dir, {"-y"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "No archive file list given\n");
+}
