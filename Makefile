@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_listing fuzz_info_file fuzz_split_cat fuzz_conversions
+FUZZ_TARGETS = fuzz_listing fuzz_info_file fuzz_split_cat fuzz_conversions fuzz_image_edits fuzz_archive_files
 
 .PHONY: all test test-plain test-sanitize demo fuzz clean
 

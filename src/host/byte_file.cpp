@@ -21,6 +21,13 @@ const char* c_mode(byte_file::mode m)
     return "rb";
 }
 
+// A name holding a zero byte would be cut short by the host and name another
+// file; no host operation takes one.
+bool host_name_ok(const std::string& name)
+{
+    return name.find('\0') == std::string::npos;
+}
+
 // A directory opens for reading on Linux, but no byte can be read from it;
 // it is never a usable image or archive file.
 bool is_directory(std::FILE* f)
@@ -30,7 +37,8 @@ bool is_directory(std::FILE* f)
 }
 } // namespace
 
-byte_file::byte_file(const std::string& name, mode m) : f_(std::fopen(name.c_str(), c_mode(m)))
+byte_file::byte_file(const std::string& name, mode m)
+    : f_(host_name_ok(name) ? std::fopen(name.c_str(), c_mode(m)) : nullptr)
 {
     if (f_ != nullptr && is_directory(f_)) {
         std::fclose(f_);
@@ -173,6 +181,8 @@ bool byte_file::close()
 
 bool can_open_for_reading(const std::string& name)
 {
+    if (!host_name_ok(name))
+        return false;
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (f == nullptr)
         return false;
@@ -183,31 +193,31 @@ bool can_open_for_reading(const std::string& name)
 bool file_exists(const std::string& name)
 {
     struct stat st {};
-    return stat(name.c_str(), &st) == 0;
+    return host_name_ok(name) && stat(name.c_str(), &st) == 0;
 }
 
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
+    if (!host_name_ok(a) || !host_name_ok(b) || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool rename_file(const std::string& from, const std::string& to)
 {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return host_name_ok(from) && host_name_ok(to) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool remove_file(const std::string& name)
 {
-    return std::remove(name.c_str()) == 0;
+    return host_name_ok(name) && std::remove(name.c_str()) == 0;
 }
 
 bool make_directory(const std::string& name)
 {
     std::error_code ec;
-    return std::filesystem::create_directory(name, ec);
+    return host_name_ok(name) && std::filesystem::create_directory(name, ec);
 }
 
 long file_size(const std::string& name)

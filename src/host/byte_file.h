@@ -49,6 +49,9 @@ private:
     bool write_failed_ = false;
 };
 
+// Every function here refuses a name that holds a zero byte: the host would cut it
+// short and take it for another file.
+
 // The existence test: a name is taken when it can be opened for reading.
 bool can_open_for_reading(const std::string& name);
 
