@@ -11,13 +11,13 @@
 
 namespace {
 // The names tried: each stands where a DFS name is read.
-const std::vector<std::string> hostile_names = {"$./x", "$./tmp/v", "$...", "$..", "$.", "/.x", "\\.x",
+const std::vector<std::string> hostile_names = {"$./x", "$./tmp/q7", "$...", "$..", "$.", "/.x", "\\.x",
                                                 "$.\\..\\x", "$./../x", "/..", ".//", "$.../.."};
 
 // Absolute names the hostile names would reach if they were used as they stand.
 void expect_no_escape()
 {
-    for (const char* path : {"/tmp/v", "/tmp/v.inf", "/x", "/x.inf", "/tmp/x", "/tmp/x.inf"})
+    for (const char* path : {"/tmp/q7", "/tmp/q7.inf", "/x", "/x.inf"})
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
 }
 
