@@ -33,10 +33,17 @@ test-sanitize:
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 demo: all
-	@echo '$$ vasket -c samples/demo.ssd'
-	@./$(BUILD)/vasket -c samples/demo.ssd
 	@echo '$$ vasket -crc samples/demo.ssd'
 	@./$(BUILD)/vasket -crc samples/demo.ssd
+	@set -e; bin=$(abspath $(BUILD))/vasket; work=$$(mktemp -d); \
+	  cp samples/demo.ssd $$work/; cd $$work; \
+	  echo '$$ vasket -e demo.ssd    (every file, with its .inf, and demo.cat)'; $$bin -e demo.ssd; \
+	  ls; echo '$$ cat demo.$$_HELLO.inf'; cat 'demo.$$_HELLO.inf'; echo; \
+	  echo '$$ vasket -a copy.ssd demo.$$_!BOOT demo.$$_HELLO demo.B_NOTES'; \
+	  $$bin -a copy.ssd 'demo.$$_!BOOT' 'demo.$$_HELLO' demo.B_NOTES; \
+	  echo '$$ vasket -crc copy.ssd'; $$bin -crc copy.ssd; \
+	  if cmp -s demo.ssd copy.ssd; then echo 'copy.ssd is byte for byte demo.ssd'; fi; \
+	  cd /; rm -rf $$work
 
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVASKET_FUZZ=ON -DVASKET_TESTS=OFF
