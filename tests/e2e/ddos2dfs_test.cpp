@@ -242,3 +242,21 @@ TEST(Ddos2dfs, AnOutputThatIsTheImageItselfIsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"d.dd", "dB.bbc"}));
     EXPECT_EQ(dir.read("d.dd"), img);
 }
+
+TEST(Ddos2dfs, AVolumeStoppedByAFileSizeLimitEndsTheRun)
+{
+    scratch_dir dir;
+    std::string img = ddos_side(8 * track);
+    set_volume(img, 0, 2, 8, 20); // 512 + 5120 bytes to write
+    set_volume(img, 1, 5, 8, 1);  // never reached
+    dir.write("d.dd", img);
+    run_options limited;
+    limited.file_size_limit = 4096;
+
+    const outcome r = run_vasket_with(dir, {"-ddos2dfs", "d.dd"}, limited);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "dA.bbc\nFile dA.bbc cannot be written\n\n");
+    EXPECT_FALSE(dir.exists("dB.bbc"));
+    EXPECT_EQ(dir.read("d.dd"), img);
+}

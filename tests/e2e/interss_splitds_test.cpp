@@ -395,3 +395,26 @@ TEST(Splitds, FailuresLeaveTheInputAndCreateNothing)
             EXPECT_EQ(dir.read(name), image);
     }
 }
+
+TEST(Splitds, SidesThatCannotBeWrittenAreReported)
+{
+    scratch_dir dir;
+    const std::string image = pattern(8 * sd, 1);
+    dir.write("x.dsd", image);
+
+    // A side that cannot be created ends the run before anything is copied.
+    dir.make_dir("x.1");
+    outcome r = run_vasket(dir, {"-splitds", "sd", "x.dsd"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " x.dsd > x.0 + x.1\n\nFile x.1 cannot be opened\n\n");
+    EXPECT_EQ(dir.size("x.0"), 0);
+
+    // Writes stopped by a file-size limit, as on a full disc.
+    std::filesystem::remove(dir.at("x.1"));
+    run_options limited;
+    limited.file_size_limit = 3 * sd;
+    r = run_vasket_with(dir, {"-splitds", "sd", "x.dsd"}, limited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, " x.dsd > x.0 + x.1\n\nFile x.0 cannot be written\n\n");
+    EXPECT_EQ(dir.read("x.dsd"), image);
+}

@@ -157,3 +157,19 @@ TEST(W62dfs, ASecondImageThatCannotBeCreatedIsReported)
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"g.ssd", "g.w2"}));
     EXPECT_EQ(dir.read("g.ssd"), img);
 }
+
+TEST(W62dfs, ASecondImageStoppedByAFileSizeLimitLeavesTheImageUnrenamed)
+{
+    scratch_dir dir;
+    const std::string img = w62_image(8192, 8);
+    dir.write("g.ssd", img);
+    run_options limited;
+    limited.file_size_limit = 4096;
+
+    const outcome r = run_vasket_with(dir, {"-w62dfs", "g.ssd"}, limited);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "File g.w2 cannot be written\n\n");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"g.ssd", "g.w2"}));
+    EXPECT_EQ(dir.read("g.ssd"), img);
+}
