@@ -27,11 +27,14 @@ catalogue_entry decode_entry(bytes8 sector0, bytes8 sector1)
     e.locked = (sector0[7] & 0x80) != 0;
     e.directory = static_cast<char>(sector0[7] & 0x7F);
 
+    // Trailing blanks of the seven bytes are cut first (a zero byte is no blank and
+    // stops the cut); then a zero byte ends the name.
+    int end = 7;
+    while (end > 0 && sector0[end - 1] == ' ')
+        --end;
     std::string name;
-    for (int i = 0; i < 7 && sector0[i] != 0; ++i)
+    for (int i = 0; i < end && sector0[i] != 0; ++i)
         name.push_back(static_cast<char>(sector0[i]));
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
     e.name = name;
 
     const unsigned eellddss = sector1[6];

@@ -67,6 +67,11 @@ TEST(DecodeEntry, NamesKeepInnerBlanksAndLoseTrailingOnes)
         {{'H', 'E', 'L', 'L', 'O', 'W', 'D', 0xC1}, "A.HELLOWD", true},
         {{'A', 'B', 0, 'C', ' ', ' ', ' ', 'B'}, "B.AB", false},
         {{0xE1, 'x', ' ', ' ', ' ', ' ', ' ', '$'}, "$.\xE1x", false},
+        // Blanks are cut from the seventh byte backwards, then a zero byte ends the
+        // name: a blank before the zero stays.
+        {{'A', 'B', ' ', 0, 'C', 'D', 'E', '$'}, "$.AB ", false},
+        {{'A', 'B', ' ', 0, ' ', ' ', ' ', '$'}, "$.AB ", false},
+        {{'A', 'B', ' ', ' ', ' ', ' ', 0, '$'}, "$.AB    ", false},
     };
     const bytes8 sector1{};
     for (const auto& c : cases) {
