@@ -61,6 +61,36 @@ TEST(Add, InfoFileGivesNameAddressesAndLockedFlag)
     }
 }
 
+// Byte 15 is the directory character plus 128 for a locked file, as a byte:
+// a directory character with bit 7 set is stored as it came.
+TEST(Add, DirectoryByteIsTheCharacterPlus128WhenLocked)
+{
+    const struct {
+        const char* info;
+        unsigned byte15;
+    } cases[] = {
+        {"A.NAME 0 0", 0x41},
+        {"A.NAME 0 0 Locked", 0xC1},
+        {"\xC1.NAME 0 0", 0xC1},
+        {"\xC1.NAME 0 0 Locked", 0x41},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        scratch_dir dir;
+        dir.write("x.ssd", image_with({}));
+        dir.write("G", "abc");
+        dir.write("G.inf", c.info);
+
+        const outcome r = run_vasket(dir, {"-a", "x.ssd", "G"});
+
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "adding file G\n\n");
+        const std::string after = dir.read("x.ssd");
+        EXPECT_EQ(after.substr(8, 7), "NAME   ");
+        EXPECT_EQ(byte_of(after, 15), c.byte15);
+    }
+}
+
 TEST(Add, LetterBTakesTheNameFromTheArgumentAsTyped)
 {
     scratch_dir dir;
@@ -223,6 +253,24 @@ TEST(Add, RefusalsLeaveImageAndArchiveFilesAlone)
     }
 }
 
+// The missing list is told before anything is done with the image, also for
+// an image that can be read but not updated.
+TEST(Add, MissingListIsToldForAnImageThatCannotBeUpdated)
+{
+    scratch_dir dir;
+    dir.write("x.ssd", image_with({}));
+    chmod(dir.at("x.ssd").c_str(), 0444);
+    run_options unprivileged;
+    unprivileged.unprivileged = true; // as root, permissions bind only another user
+
+    const outcome r = run_vasket_with(dir, {"-a", "x.ssd"}, unprivileged);
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "No archive file list given\n");
+    chmod(dir.at("x.ssd").c_str(), 0644);
+    EXPECT_EQ(dir.read("x.ssd"), image_with({}));
+}
+
 TEST(Add, ExistingImageThatCannotBeReadIsNotReplaced)
 {
     scratch_dir dir;
@@ -296,6 +344,47 @@ TEST(Add, LetterRDeletesEachPairOnceItIsOnTheImage)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.files(), std::vector<std::string>{"x.ssd"});
     EXPECT_EQ(dir.read("x.ssd"), image_with({{'$', "GAME", 0x1900, 0x8023, "abc"}}));
+}
+
+// With r the info file of an archive file is deleted, but never when that name
+// is the image the file was just added to.
+TEST(Add, LetterRNeverDeletesTheImage)
+{
+    for (const char* option : {"-abr", "-ar"}) {
+        SCOPED_TRACE(option);
+        scratch_dir dir;
+        dir.write("x.inf", image_with({}, "", 800, 3));
+        dir.write("x", "abc");
+
+        const outcome r = run_vasket(dir, {option, "x.inf", "x"});
+
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "adding file x\n\n");
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"x.inf"});
+        const std::string after = dir.read("x.inf");
+        ASSERT_EQ(after.size(), 768u);
+        EXPECT_EQ(after.substr(512), "abc" + std::string(253, '\0'));
+        EXPECT_EQ(byte_of(after, 261), 8u);
+    }
+}
+
+// A damaged catalogue whose file in slot 0 ends inside the catalogue sectors
+// would have the new file written over the catalogue: refused, image untouched.
+TEST(Add, FreeSpaceInsideTheCatalogueIsRefused)
+{
+    std::string img = image_with({}, "TITLE");
+    put_raw_entry(img, 0, "ZERO", '$', 0, 0, 0, 0x00, 0); // length 0 at sector 0
+    img[261] = 8;
+    scratch_dir dir;
+    dir.write("x.ssd", img);
+    dir.write("G", "abc");
+
+    const outcome r = run_vasket(dir, {"-abr", "x.ssd", "G"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "File x.ssd: the file in slot 0 ends inside the catalogue\n");
+    EXPECT_EQ(dir.read("x.ssd"), img);
+    EXPECT_EQ(dir.read("G"), "abc");
 }
 
 // Extraction and adding are inverse: every file extracted and added to a new
