@@ -49,8 +49,10 @@ void encode_entry(const catalogue_entry& e, mutable_bytes8 sector0, mutable_byte
 {
     for (std::size_t i = 0; i < 7; ++i)
         sector0[i] = i < e.name.size() ? static_cast<std::uint8_t>(e.name[i]) : ' ';
-    // The directory character plus 128 for a locked file, as a byte.
-    sector0[7] = static_cast<std::uint8_t>(static_cast<unsigned char>(e.directory) + (e.locked ? 0x80u : 0u));
+    // Bits 0-6 the directory character, bit 7 the locked flag. A character with
+    // bit 7 set (only an info file can give one) loses that bit, so that the
+    // stored flag is always the file's own.
+    sector0[7] = static_cast<std::uint8_t>((e.directory & 0x7F) | (e.locked ? 0x80 : 0));
 
     const auto start = static_cast<std::uint32_t>(e.startsector);
     const std::uint32_t eellddss = ((start >> 8) & 0x03) | ((e.loadaddress >> 14) & 0x0C) |

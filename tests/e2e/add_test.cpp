@@ -63,7 +63,9 @@ TEST(Add, InfoFileGivesNameAddressesAndLockedFlag)
 
 // Byte 15 is the directory character plus 128 for a locked file, as a byte:
 // a directory character with bit 7 set is stored as it came.
-TEST(Add, DirectoryByteIsTheCharacterPlus128WhenLocked)
+// Bit 7 of the directory byte is the locked flag, whatever the info file's
+// directory character: a character with bit 7 set must not turn it over.
+TEST(Add, DirectoryByteHoldsTheLockedFlagInBit7)
 {
     const struct {
         const char* info;
@@ -71,8 +73,8 @@ TEST(Add, DirectoryByteIsTheCharacterPlus128WhenLocked)
     } cases[] = {
         {"A.NAME 0 0", 0x41},
         {"A.NAME 0 0 Locked", 0xC1},
-        {"\xC1.NAME 0 0", 0xC1},
-        {"\xC1.NAME 0 0 Locked", 0x41},
+        {"\xC1.NAME 0 0", 0x41},
+        {"\xC1.NAME 0 0 Locked", 0xC1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.info);
