@@ -28,6 +28,14 @@ bool host_name_ok(const std::string& name)
     return name.find('\0') == std::string::npos;
 }
 
+// Opening a named pipe waits until the other end is opened too; a pipe is never
+// an image, an archive file or an output of ours, and must not hang the run.
+bool is_pipe(const std::string& name)
+{
+    struct stat st {};
+    return stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 // A directory opens for reading on Linux, but no byte can be read from it;
 // it is never a usable image or archive file.
 bool is_directory(std::FILE* f)
@@ -38,7 +46,7 @@ bool is_directory(std::FILE* f)
 } // namespace
 
 byte_file::byte_file(const std::string& name, mode m)
-    : f_(host_name_ok(name) ? std::fopen(name.c_str(), c_mode(m)) : nullptr)
+    : f_(host_name_ok(name) && !is_pipe(name) ? std::fopen(name.c_str(), c_mode(m)) : nullptr)
 {
     if (f_ != nullptr && is_directory(f_)) {
         std::fclose(f_);
@@ -183,6 +191,8 @@ bool can_open_for_reading(const std::string& name)
 {
     if (!host_name_ok(name))
         return false;
+    if (is_pipe(name))
+        return true; // it exists, and it is taken
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (f == nullptr)
         return false;

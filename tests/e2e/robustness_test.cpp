@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,4 +93,28 @@ TEST(Robustness, ControlCharactersAreShownAsQuestionMarksOnATerminalOnly)
     for (const char c : expected)
         crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(seen, crlf);
+}
+
+TEST(Robustness, NamedPipesNeverMakeARunWait)
+{
+    scratch_dir dir;
+    ASSERT_EQ(mkfifo(dir.at("pipe").c_str(), 0644), 0);
+    dir.write("GAME", "abc");
+    ASSERT_EQ(mkfifo(dir.at("GAME.inf").c_str(), 0644), 0);
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"-c", "pipe"}, 1, "File pipe cannot be opened\n\n"},
+        {{"-a", "pipe", "GAME"}, 1, "File pipe cannot be opened\n\n"},
+        {{"-icrc", "GAME"}, 0, "Info file GAME.inf cannot be opened, skipping file\n"},
+        {{"-s", "pipe"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+    }
 }
