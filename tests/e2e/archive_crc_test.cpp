@@ -89,6 +89,18 @@ TEST(Xcrc, EachFileLineOfTheCatalogue)
     EXPECT_EQ(r.err, "");
 }
 
+// Only blanks end the name: a tab in the name columns is part of the host file's name.
+TEST(Xcrc, TheNameLosesOnlyItsTrailingBlanks)
+{
+    scratch_dir dir;
+    dir.write("$.T\t", "abc");
+    dir.write("$.T", "f");
+    dir.write("__CATALOG__", "$.T\t       1900   8023      3     CRC=9DD6\n");
+    const outcome r = run_vasket(dir, {"-xcrc"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "file $.T\t      CRC all right\n");
+}
+
 TEST(Xcrc, NoCatalogue)
 {
     scratch_dir dir;
