@@ -202,8 +202,10 @@ bool can_open_for_reading(const std::string& name)
 
 bool file_exists(const std::string& name)
 {
+    // A link counts as taken even when it points nowhere: writing to it would
+    // create a file somewhere else.
     struct stat st {};
-    return host_name_ok(name) && stat(name.c_str(), &st) == 0;
+    return host_name_ok(name) && lstat(name.c_str(), &st) == 0;
 }
 
 bool same_file(const std::string& a, const std::string& b)

@@ -55,7 +55,7 @@ private:
 // The existence test: a name is taken when it can be opened for reading.
 bool can_open_for_reading(const std::string& name);
 
-// True when a file or directory of that name exists, readable or not.
+// True when a file, directory or link of that name exists, readable or not.
 bool file_exists(const std::string& name);
 
 // True when both names exist and are one file (hard links, "x" and "./x").
