@@ -20,14 +20,7 @@ std::optional<catalogue_unit> read_catalogue_unit(std::FILE* fpcat)
         return std::nullopt;
     catalogue_unit unit;
     unit.bbcfile_naam = word->substr(0, 9);
-    while (unit.read_line.size() < 98) {
-        const int c = std::fgetc(fpcat);
-        if (c == EOF)
-            break;
-        unit.read_line.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
+    unit.read_line = read_line_piece(fpcat, 98);
     return unit;
 }
 

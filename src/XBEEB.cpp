@@ -9,6 +9,7 @@
 #include "BBC_CRC.h"
 #include "archive/info_file.h"
 #include "host/byte_file.h"
+#include "host/console.h"
 #include "host/output.h"
 
 namespace vasket {
@@ -65,15 +66,7 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
         byte_file new_cat(catalogus, byte_file::mode::text_create);
         if (old_cat && new_cat) {
             for (;;) {
-                std::string read_line;
-                while (read_line.size() < 48) {
-                    const auto c = old_cat.get();
-                    if (!c)
-                        break;
-                    read_line.push_back(static_cast<char>(*c));
-                    if (*c == '\n')
-                        break;
-                }
+                const std::string read_line = read_line_piece(old_cat.get_stream(), 48);
                 if (read_line.empty())
                     break;
                 if (const auto piece = rewrite_catalogue_piece(read_line, answer, bbcfile_naam, nieuwe_naam))

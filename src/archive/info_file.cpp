@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdarg>
 
+#include "host/console.h"
+
 namespace vasket {
 
 namespace {
@@ -125,14 +127,7 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
     }
 
     // 5. The rest of the line, its line end included.
-    while (line.rest_string.size() < rest_limit) {
-        c = std::fgetc(info);
-        if (c == EOF)
-            break;
-        line.rest_string.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
+    line.rest_string = read_line_piece(info, rest_limit);
     return line;
 }
 

@@ -45,6 +45,20 @@ std::optional<std::string> read_word(std::size_t limit, std::FILE* in)
     return word;
 }
 
+std::string read_line_piece(std::FILE* in, std::size_t limit)
+{
+    std::string piece;
+    while (piece.size() < limit) {
+        const int c = std::fgetc(in);
+        if (c == EOF)
+            break;
+        piece.push_back(static_cast<char>(c));
+        if (c == '\n')
+            break;
+    }
+    return piece;
+}
+
 std::optional<char> read_answer_letter(std::FILE* in)
 {
     const int c = next_non_space(in);

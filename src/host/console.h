@@ -16,6 +16,10 @@ void prompt(const char* text);
 // input ends before a word starts.
 std::optional<std::string> read_word(std::size_t limit, std::FILE* in = stdin);
 
+// The rest of a line, up to and including its line end, at most `limit`
+// characters (what is left of a longer line is read next); empty at the end.
+std::string read_line_piece(std::FILE* in, std::size_t limit);
+
 // The next character that is not white space; nothing at the end of input.
 std::optional<char> read_answer_letter(std::FILE* in = stdin);
 
