@@ -80,7 +80,7 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
         }
 
         std::string infofile = catalogue_info_name(bbcfile_naam, no_bbc_dir);
-        if (can_open_for_reading(infofile) || file_exists(infofile)) {
+        if (name_taken(infofile)) {
             std::string nieuwe_naam = infofile;
             const clash_answer antwoord = overschrijf_vraag(bbcfile_naam, nieuwe_naam);
             if (antwoord == clash_answer::skip)
@@ -89,7 +89,7 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
                 infofile = nieuwe_naam; // the user's choice, replaced if it exists
             if (antwoord == clash_answer::rename_existing) {
                 // The existing info file must survive under the typed name.
-                if (can_open_for_reading(nieuwe_naam) || file_exists(nieuwe_naam)) {
+                if (name_taken(nieuwe_naam)) {
                     say("File %s already exists, %s skipped\n", nieuwe_naam.c_str(), bbcfile_naam.c_str());
                     continue;
                 }

@@ -18,13 +18,6 @@ namespace {
 const std::string catalogus = "__CATALOG__";
 const std::string oude_catalogus = "__CATALOG__%";
 
-// A name is taken when it can be read, and also when it exists unreadable:
-// a rename onto it would lose that file.
-bool taken(const std::string& name)
-{
-    return can_open_for_reading(name) || file_exists(name);
-}
-
 // A DFS name as a host name in the current directory: every "/" becomes "_";
 // the "." in second place stays. Nothing for a name that is no file name.
 std::optional<std::string> xbeeb_host_name(std::string name)
@@ -52,7 +45,7 @@ std::string first_token(const std::string& piece, std::size_t limit)
 bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, const std::string& nieuwe_naam)
 {
     // 1. Move the catalogue aside; without one there is nothing to do.
-    if (!taken(catalogus))
+    if (!name_taken(catalogus))
         return true;
     if (!rename_file(catalogus, oude_catalogus)) {
         say("%s cannot be renamed to %s\n", catalogus.c_str(), oude_catalogus.c_str());
@@ -164,7 +157,7 @@ void xbeeb(int argc, char* argv[], int options)
         // a file that is still there.
         const bool same = archive == bbcfile_naam || same_file(archive, bbcfile_naam);
         bool moved = false;
-        if (!same && taken(bbcfile_naam)) {
+        if (!same && name_taken(bbcfile_naam)) {
             const clash_answer answer = overschrijf_vraag(archive, nieuwe_naam);
             if (answer == clash_answer::skip)
                 continue;
@@ -173,7 +166,7 @@ void xbeeb(int argc, char* argv[], int options)
                     nieuwe_naam = "$." + nieuwe_naam;
                 nieuwe_naam = nieuwe_naam.substr(0, 9);
                 const auto typed = xbeeb_host_name(nieuwe_naam);
-                if (!typed || taken(*typed)) {
+                if (!typed || name_taken(*typed)) {
                     say("File %s already exists, skipping file %s\n", nieuwe_naam.c_str(), archive.c_str());
                     continue;
                 }

@@ -208,6 +208,11 @@ bool file_exists(const std::string& name)
     return host_name_ok(name) && lstat(name.c_str(), &st) == 0;
 }
 
+bool name_taken(const std::string& name)
+{
+    return can_open_for_reading(name) || file_exists(name);
+}
+
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};

@@ -58,6 +58,10 @@ bool can_open_for_reading(const std::string& name);
 // True when a file, directory or link of that name exists, readable or not.
 bool file_exists(const std::string& name);
 
+// True when a rename or a new file onto the name could lose a file: it can be
+// opened for reading, or it exists at all (unreadable, or a link to nowhere).
+bool name_taken(const std::string& name);
+
 // True when both names exist and are one file (hard links, "x" and "./x").
 bool same_file(const std::string& a, const std::string& b);
 

@@ -8,7 +8,7 @@ bool write_text_replacing(const std::string& name, const std::string& text)
 {
     // A free name beside the target, so that the final rename stays on one file system.
     std::string temporary = name + ".tmp";
-    for (int counter = 0; can_open_for_reading(temporary) || file_exists(temporary); ++counter)
+    for (int counter = 0; name_taken(temporary); ++counter)
         temporary = name + ".tmp" + std::to_string(counter);
 
     bool written = false;
