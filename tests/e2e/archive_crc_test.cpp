@@ -75,6 +75,8 @@ TEST(Xcrc, EachFileLineOfTheCatalogue)
                              "$.GONE        1900   8023      3     CRC=9DD6\n"
                              "$.SHORT   CRC= C60\n"
                              "$.A\n"
+                             // Read in pieces of 98 characters: this "CRC=" stands in the second.
+                             "$.A" + std::string(100, ' ') + "CRC=9DD6\n"
                              "$.C           1900   8023      3     CRC=");
     const outcome r = run_vasket(dir, {"-xcrc"});
     EXPECT_EQ(r.status, 0);
@@ -85,8 +87,14 @@ TEST(Xcrc, EachFileLineOfTheCatalogue)
                      "wrong, found: 9DD6, calculated:    0\n"
                      "file $.SHORT   CRC all right\n"
                      "file $.A       CRC missing\n"
+                     "file $.A       CRC missing\n"
                      "file $.C       CRC missing\n");
     EXPECT_EQ(r.err, "");
+
+    // No list is needed: the option word may be typed.
+    const outcome typed = run_vasket(dir, {}, "-xcrc\n");
+    EXPECT_EQ(typed.status, 0);
+    EXPECT_EQ(typed.out, "Which option?" + r.out);
 }
 
 // Only blanks end the name: a tab in the name columns is part of the host file's name.

@@ -54,6 +54,11 @@ TEST(Cleanup, RenamesAndRewritesEachWrittenForm)
          "GAME",
          "Bestand GAME      ($.GAME   ) CRC wrong, found: 1234, calculated: 9DD6\n",
          {{"GAME", "abc"}, {"GAME.inf", "$.GAME    FF1900 FF8023  CRC=9DD6"}}},
+        // The verdict's numbers have no fixed width; an empty file's CRC is 0.
+        {{{"X1", ""}, {"X1.inf", "$.GAME 1900 8023  CRC= C60"}},
+         "X1",
+         "Bestand X1        ($.GAME   ) CRC wrong, found: C60, calculated: 0, renamed to GAME\n",
+         {{"GAME", ""}, {"GAME.inf", "$.GAME      1900   8023  CRC=   0"}}},
         {{{"X1", "abc"}, {"X1.inf", "$.GAME 1900 8023 CRC=\n"}},
          "X1",
          "Bestand X1        ($.GAME   ) CRC added, renamed to GAME\n",
@@ -63,6 +68,15 @@ TEST(Cleanup, RenamesAndRewritesEachWrittenForm)
          "ELITE",
          "Bestand ELITE     ($.ELITE  ) CRC added\n",
          {{"ELITE", "abc"}, {"ELITE.inf", "$.ELITE     1900   8023  CRC=9DD6"}}},
+        {{{"LONGARCHIVE", "abc"}, {"LONGARCHIVE.inf", "1900 8023"}},
+         "LONGARCHIVE",
+         "Bestand LONGARCHIVE ($.LONGARC) CRC added, renamed to LONGARC\n",
+         {{"LONGARC", "abc"}, {"LONGARC.inf", "$.LONGARC   1900   8023  CRC=9DD6"}}},
+        // A headless archive name with "." in second place is a DFS name already.
+        {{{"B.GAME", "abc"}, {"B.GAME.inf", "1900 8023"}},
+         "B.GAME",
+         "Bestand B.GAME    (B.GAME   ) CRC added, renamed to BGAME\n",
+         {{"BGAME", "abc"}, {"BGAME.inf", "B.GAME      1900   8023  CRC=9DD6"}}},
         // A cleaned-up file stays the same.
         {{{"GAME", "abc"}, {"GAME.inf", "$.GAME      1900   8023  CRC=9DD6"}},
          "GAME",
@@ -230,4 +244,7 @@ TEST(Cleanup, ListArguments)
     const outcome none = run_vasket(dir, {"-y"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "No archive file list given\n");
+    const outcome typed = run_vasket(dir, {}, "-y NOARC\n");
+    EXPECT_EQ(typed.status, 1);
+    EXPECT_EQ(typed.out, "Which option?No archive file list given\n");
 }

@@ -39,15 +39,17 @@ TEST(SplitCat, ShortNamesWithHash)
         file_list files;
         const char* game;
     } cases[] = {
-        {"-s#", {"AGAME.inf", "GAME.inf", "cat.txt"}, "GAME.inf"},
-        {"-s#x", {"AGAME.inf", "GAME.inf", "cat.txt"}, "GAME.inf"},
-        {"-sx", {"$.GAME.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"},
-        {"-sx#", {"$.GAME.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"},
+        // A name is cut to 9 characters before its directory is dropped.
+        {"-s#", {"ABCDEFGH.inf", "AGAME.inf", "GAME.inf", "cat.txt"}, "GAME.inf"},
+        {"-s#x", {"ABCDEFGH.inf", "AGAME.inf", "GAME.inf", "cat.txt"}, "GAME.inf"},
+        {"-sx", {"$.GAME.inf", "A.BCDEFGH.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"},
+        {"-sx#", {"$.GAME.inf", "A.BCDEFGH.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"},
+        {"-splitdsx", {"$.GAME.inf", "A.BCDEFGH.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
         scratch_dir dir;
-        dir.write("cat.txt", "$.GAME 1900 8023\nA.GAME 0E00 0E00\n");
+        dir.write("cat.txt", "$.GAME 1900 8023\nA.GAME 0E00 0E00\nA.BCDEFGHIJ 3000 3000\n");
         const outcome r = run_vasket(dir, {c.option, "cat.txt"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
@@ -179,4 +181,10 @@ TEST(SplitCat, AsksForTheCatalogueName)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Name of the catalogue to be split?");
     EXPECT_EQ(dir.read("$.GAME.inf"), "$.GAME    1900    8023");
+
+    // A typed option word has no list after it, and keeps its letter #.
+    const outcome typed = run_vasket(dir, {}, "-s# cat.txt\n");
+    EXPECT_EQ(typed.status, 0);
+    EXPECT_EQ(typed.out, "Which option?Name of the catalogue to be split?");
+    EXPECT_EQ(dir.read("GAME.inf"), "$.GAME    1900    8023");
 }

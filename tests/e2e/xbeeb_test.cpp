@@ -78,19 +78,23 @@ TEST(Xbeeb, EachWrittenFormGivesItsLine)
     const struct {
         const char* info;
         std::string line;
+        std::string data = "abc";
     } cases[] = {
         {"$.ELITE   FF1900 FF8023 Locked CRC=9DD6", elite_line},
         {"$.ELITE  FF1900  FF8023 Locked  CRC=9DD6", elite_line},
         // The clean-up form has no locked flag.
         {"$.ELITE   FF1900 FF8023  CRC=9DD6", "$.ELITE       FF1900 FF8023      3     CRC=9DD6\n"},
+        // The length is the file's size in hexadecimal.
+        {"$.ELITE 0 0", "$.ELITE            0      0      0     CRC=0000\n", ""},
+        {"$.ELITE 0 0", "$.ELITE            0      0    101     CRC=9778\n", std::string(257, 'a')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.info);
         scratch_dir dir;
-        write_all(dir, {{"X1", "abc"}, {"X1.inf", c.info}});
+        write_all(dir, {{"X1", c.data}, {"X1.inf", c.info}});
         const outcome r = run_vasket(dir, {"-x", "X1"});
         EXPECT_EQ(r.status, 0);
-        expect_files(dir, {{"$.ELITE", "abc"}, {"__CATALOG__", c.line}});
+        expect_files(dir, {{"$.ELITE", c.data}, {"__CATALOG__", c.line}});
     }
 }
 
@@ -226,6 +230,10 @@ TEST(Xbeeb, FailuresLeaveEveryFileAsItWas)
     const outcome none = run_vasket(dir, {"-x"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "No archive file list given\n");
+    const outcome typed = run_vasket(dir, {}, "-x BAD\n");
+    EXPECT_EQ(typed.status, 1);
+    EXPECT_EQ(typed.out, "Which option?No archive file list given\n");
+    expect_files(dir, before);
 }
 
 TEST(Xbeeb, ACatalogueThatCannotBeOpenedKeepsTheArchiveFile)
