@@ -142,6 +142,43 @@ TEST(Extract, EmptyBaseNameGivesDirectoryZeroNotTheRoot)
     EXPECT_EQ(dir.read("work/.cat"), games_cat);
 }
 
+// The base name is the image name up to its first full stop anywhere, a folder
+// part included, or the whole name when it has none.
+TEST(Extract, BaseNameEndsAtTheFirstFullStop)
+{
+    const struct {
+        const char* image;  // where the image lies in the scratch folder
+        const char* arg;    // the image name as given
+        const char* subdir; // where the run starts
+        std::vector<std::string> made;
+    } cases[] = {
+        {"a.b.c", "a.b.c", "", {"a.$_ELITE", "a.$_ELITE.inf", "a.A_DATA", "a.A_DATA.inf", "a.cat"}},
+        {"games", "games", "", {"games.$_ELITE", "games.$_ELITE.inf", "games.A_DATA", "games.A_DATA.inf", "games.cat"}},
+        {"sub.d/games.ssd", "sub.d/games.ssd", "",
+         {"sub.$_ELITE", "sub.$_ELITE.inf", "sub.A_DATA", "sub.A_DATA.inf", "sub.cat"}},
+        {"games.ssd", "../games.ssd", "work",
+         {"work/.$_ELITE", "work/.$_ELITE.inf", "work/.A_DATA", "work/.A_DATA.inf", "work/.cat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        scratch_dir dir;
+        dir.make_dir("sub.d");
+        dir.make_dir("work");
+        dir.write(c.image, games_image());
+
+        const outcome r = run_vasket(dir, {"-e", c.arg}, "", c.subdir);
+
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        std::vector<std::string> expected = c.made;
+        expected.insert(expected.end(), {c.image, "sub.d", "work"});
+        EXPECT_EQ(dir.files(), sorted(expected));
+        EXPECT_EQ(dir.read(c.made[0]), "abc");
+        EXPECT_EQ(dir.read(c.made[1]), elite_info);
+        EXPECT_EQ(dir.read(c.made[4]), games_cat);
+    }
+}
+
 TEST(Extract, ListExtractsOnlyTheNamedFilesAndReportsTheirHostNames)
 {
     const struct {

@@ -44,7 +44,7 @@ TEST(SplitCat, ShortNamesWithHash)
         {"-s#x", {"ABCDEFGH.inf", "AGAME.inf", "GAME.inf", "cat.txt"}, "GAME.inf"},
         {"-sx", {"$.GAME.inf", "A.BCDEFGH.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"},
         {"-sx#", {"$.GAME.inf", "A.BCDEFGH.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"},
-        {"-splitdsx", {"$.GAME.inf", "A.BCDEFGH.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"},
+        {"-splitdsx", {"$.GAME.inf", "A.BCDEFGH.inf", "A.GAME.inf", "cat.txt"}, "$.GAME.inf"}, // only -splitds is not -s
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
