@@ -66,6 +66,14 @@ TEST(Compact, ImageEndsAfterItsLastFileWhateverItsLengthWas)
     cut_after_data.resize(512 + 300);
     std::string cut_inside_data = image_with({file_a});
     cut_inside_data.resize(512 + 200);
+    // Slot 1 a copy of slot 0: both files over sectors 2-3.
+    std::string overlapping = image_with({file_a});
+    overlapping.replace(16, 8, overlapping.substr(8, 8));
+    overlapping.replace(272, 8, overlapping.substr(264, 8));
+    overlapping[261] = 16;
+    const std::string sectors_a = std::string(300, 'a') + std::string(212, '\0');
+    std::string overlapping_after = overlapping.substr(0, 512) + sectors_a + sectors_a;
+    put_bytes(overlapping_after, 270, {0x00, 4});
 
     const struct {
         const char* what;
@@ -78,6 +86,8 @@ TEST(Compact, ImageEndsAfterItsLastFileWhateverItsLengthWas)
         {"cut after the data", cut_after_data, 0, "startsector   2 >   2\n", image_with({file_a})},
         {"cut inside the data", cut_inside_data, 1,
          "startsector   2 >   2\nunexpected end of the diskimage at file $.A      \n\n", cut_inside_data},
+        {"two entries over the same sectors", overlapping, 0, "startsector   2 >   2\nstartsector   2 >   4\n",
+         overlapping_after},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

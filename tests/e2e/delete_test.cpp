@@ -28,7 +28,9 @@ TEST(Delete, NeighbouringSlotsAreBothRemoved)
 
 TEST(Delete, ListIsMatchedByTheCommandLineRule)
 {
-    const std::string img = image_with({{'$', "GAME", 0, 0, "1"},
+    // The lowest file bears the image's name: only a list entry removes it.
+    const std::string img = image_with({{'d', "ssd", 0, 0, "0"},
+                                        {'$', "GAME", 0, 0, "1"},
                                         {'A', "GAME", 0, 0, "2"},
                                         {'$', "LONGNAM", 0, 0, "3"},
                                         {'$', "HELLO", 0, 0, "4"}});
@@ -37,16 +39,16 @@ TEST(Delete, ListIsMatchedByTheCommandLineRule)
         std::string removed_lines;
         int left;
     } cases[] = {
-        {{}, "  0 files removed\n", 4},
-        {{"GAME"}, "File $.GAME removed\n  1 file removed\n", 3},
-        {{"GAME", "GAME"}, "File $.GAME removed\n  1 file removed\n", 3},
-        {{"A.GAME"}, "File A.GAME removed\n  1 file removed\n", 3},
-        {{"LONGNAMEXYZ"}, "File $.LONGNAM removed\n  1 file removed\n", 3},
-        {{"hello", "d.ssd"}, "  0 files removed\n", 4},
+        {{}, "  0 files removed\n", 5},
+        {{"GAME"}, "File $.GAME removed\n  1 file removed\n", 4},
+        {{"GAME", "GAME"}, "File $.GAME removed\n  1 file removed\n", 4},
+        {{"A.GAME"}, "File A.GAME removed\n  1 file removed\n", 4},
+        {{"LONGNAMEXYZ"}, "File $.LONGNAM removed\n  1 file removed\n", 4},
+        {{"hello", "d.ssd"}, "File d.ssd removed\n  1 file removed\n", 4},
         {{"GAME", "A.GAME", "LONGNAM", "HELLO"},
          "File $.HELLO removed\nFile $.LONGNAM removed\nFile A.GAME removed\nFile $.GAME removed\n"
          "  4 files removed\n",
-         0},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.names));
@@ -58,7 +60,7 @@ TEST(Delete, ListIsMatchedByTheCommandLineRule)
         const outcome r = run_vasket(dir, args);
 
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, "number of files: 4\n" + c.removed_lines);
+        EXPECT_EQ(r.out, "number of files: 5\n" + c.removed_lines);
         EXPECT_EQ(byte_of(dir.read("d.ssd"), 261), 8u * c.left);
     }
 }
