@@ -1,6 +1,7 @@
 #include "dfs/catalogue.h"
 
 #include <array>
+#include <vector>
 
 #include "host/output.h"
 
@@ -18,6 +19,19 @@ std::array<std::uint8_t, 8> bytes_at(byte_file& image, long offset)
     for (int i = 0; i < 8; ++i)
         b[i] = byte_at(image, offset + i);
     return b;
+}
+
+// Moves `count` bytes from `from` to `to`. All are read before any is written:
+// the bytes that result are those of a copy highest byte first (moving on) or
+// lowest byte first (moving back), but the stream changes direction twice
+// instead of at every byte, each change costing a seek and a flush.
+void move_bytes(byte_file& image, long from, long to, long count)
+{
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(count));
+    for (long i = 0; i < count; ++i)
+        block[static_cast<std::size_t>(i)] = byte_at(image, from + i);
+    for (long i = 0; i < count; ++i)
+        image.put_at(to + i, block[static_cast<std::size_t>(i)]);
 }
 } // namespace
 
@@ -140,25 +154,20 @@ int first_free_sector(byte_file& image, int rfiles, long base)
 
 void insert_catalogue_entry(byte_file& image, const catalogue_entry& e, long base)
 {
-    // Highest byte first, so that nothing is overwritten before it is moved.
     const long span = 8L * dfs::moved_slots;
-    for (long i = span - 1; i >= 0; --i) {
-        image.put_at(dfs::name_of(1, base) + i, byte_at(image, dfs::name_of(0, base) + i));
-        image.put_at(dfs::fields_of(1, base) + i, byte_at(image, dfs::fields_of(0, base) + i));
-    }
+    move_bytes(image, dfs::name_of(0, base), dfs::name_of(1, base), span);
+    move_bytes(image, dfs::fields_of(0, base), dfs::fields_of(1, base), span);
     write_catalogue_entry(image, 0, e, base);
     write_count_byte(image, read_count_byte(image, base) + 8, base);
 }
 
 void remove_catalogue_entry(byte_file& image, int k, long base)
 {
-    // Lowest byte first; the last slot keeps its old bytes.
+    // The last slot keeps its old bytes.
     const long end0 = dfs::title_tail(base);   // sector 0 ends where the title tail begins
-    for (long from = dfs::name_of(k + 1, base); from < end0; ++from)
-        image.put_at(from - 8, byte_at(image, from));
+    move_bytes(image, dfs::name_of(k + 1, base), dfs::name_of(k, base), end0 - dfs::name_of(k + 1, base));
     const long end1 = dfs::fields_of(dfs::max_entries, base);   // sector 1 ends after slot 30
-    for (long from = dfs::fields_of(k + 1, base); from < end1; ++from)
-        image.put_at(from - 8, byte_at(image, from));
+    move_bytes(image, dfs::fields_of(k + 1, base), dfs::fields_of(k, base), end1 - dfs::fields_of(k + 1, base));
 }
 
 std::uint8_t read_eellddss(byte_file& image, int n, long base)
@@ -207,8 +216,6 @@ void read_dfs_file(byte_file& image, const catalogue_entry& e,
                    const std::function<void(std::uint8_t)>& consumer)
 {
     const long start = static_cast<long>(e.startsector) * dfs::sector_size;
-    if (e.length > 0)
-        image.seek(start);
     for (std::uint32_t i = 0; i < e.length; ++i) {
         const auto b = image.get_at(start + static_cast<long>(i));
         if (!b)

@@ -85,11 +85,11 @@ void write_count_byte(byte_file& image, int files, long base = 0);
 // The first free sector: 2 for an empty catalogue, else the end of slot 0's file.
 int first_free_sector(byte_file& image, int rfiles, long base = 0);
 
-// Moves slots 0-29 one slot on (highest byte first), writes `e` into slot 0 and
-// raises the count byte by 8.
+// Moves slots 0-29 one slot on, in both sectors, writes `e` into slot 0 and
+// raises the count byte by 8; what was in slot 30 is overwritten.
 void insert_catalogue_entry(byte_file& image, const catalogue_entry& e, long base = 0);
 
-// Closes the gap of slot k by moving the later slots up (lowest byte first); the
+// Closes the gap of slot k by moving the later slots up, in both sectors; the
 // last slot keeps its old bytes. The count byte is the caller's business.
 void remove_catalogue_entry(byte_file& image, int k, long base = 0);
 
