@@ -47,7 +47,6 @@ struct settings {
     bool add = false;
     bool remove_file = false;
     bool make_new = false;
-    bool listing = false;
 };
 
 constexpr const char* command_overview[] = {
@@ -132,10 +131,8 @@ void read_adding_letters(const std::string& optstring, settings& s)
 // The second group only sets settings; one word can match only one test.
 void read_image_command(const std::string& optstring, settings& s)
 {
-    if (optstring == "-c") {
-        s.listing = true;
-        s.bad_option = false;
-    }
+    if (optstring == "-c")
+        s.bad_option = false; // the listing is what the pass does without other settings
     if (has_prefix(optstring, "-e")) {
         s.extr = true;
         s.info = true;

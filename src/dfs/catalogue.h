@@ -35,7 +35,7 @@ constexpr long eellddss_of(int n, long base = 0) { return fields_of(n, base) + 6
 constexpr long start_lo_of(int n, long base = 0) { return fields_of(n, base) + 7; }  // 271+8n
 
 // Sectors that `length` bytes occupy.
-constexpr long sectors_for(std::uint32_t length) { return (static_cast<long>(length) + sector_size - 1) / sector_size; }
+constexpr long sectors_for(long length) { return (length + sector_size - 1) / sector_size; }
 } // namespace dfs
 
 struct catalogue_header {
