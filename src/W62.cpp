@@ -46,7 +46,7 @@ void split_w62_image(const std::string& image)
         while (const auto byte = fpdisk.get())
             fpdisk2.put(*byte);
         if (!fpdisk2.close())
-            fail("File %s cannot be written\n\n", disk2.c_str());
+            fail("File %s cannot be written\n", disk2.c_str());
     }
 
     // 8. The image itself becomes the first DFS image, replacing a file of that name.

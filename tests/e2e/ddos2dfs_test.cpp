@@ -256,7 +256,7 @@ TEST(Ddos2dfs, AVolumeStoppedByAFileSizeLimitEndsTheRun)
     const outcome r = run_vasket_with(dir, {"-ddos2dfs", "d.dd"}, limited);
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "dA.bbc\nFile dA.bbc cannot be written\n\n");
+    EXPECT_EQ(r.out, "dA.bbc\nFile dA.bbc cannot be written\n");
     EXPECT_FALSE(dir.exists("dB.bbc"));
     EXPECT_EQ(dir.read("d.dd"), img);
 }

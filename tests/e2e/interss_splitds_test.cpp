@@ -256,7 +256,7 @@ TEST(Interss, AWriteThatFailsIsReported)
     dir.write("a", pattern(3 * sd, 1));
     const outcome r = run_vasket(dir, {"-interss", "sd", "a", "a", "/dev/full"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "  a + a > /dev/full\n\nFile /dev/full cannot be written\n\n");
+    EXPECT_EQ(r.out, "  a + a > /dev/full\n\nFile /dev/full cannot be written\n");
 }
 
 TEST(Splitds, SidesGetAlternateTracksUntilTheInputEnds)
@@ -415,6 +415,6 @@ TEST(Splitds, SidesThatCannotBeWrittenAreReported)
     limited.file_size_limit = 3 * sd;
     r = run_vasket_with(dir, {"-splitds", "sd", "x.dsd"}, limited);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, " x.dsd > x.0 + x.1\n\nFile x.0 cannot be written\n\n");
+    EXPECT_EQ(r.out, " x.dsd > x.0 + x.1\n\nFile x.0 cannot be written\n");
     EXPECT_EQ(dir.read("x.dsd"), image);
 }

@@ -169,7 +169,7 @@ TEST(W62dfs, ASecondImageStoppedByAFileSizeLimitLeavesTheImageUnrenamed)
     const outcome r = run_vasket_with(dir, {"-w62dfs", "g.ssd"}, limited);
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "File g.w2 cannot be written\n\n");
+    EXPECT_EQ(r.out, "File g.w2 cannot be written\n");
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"g.ssd", "g.w2"}));
     EXPECT_EQ(dir.read("g.ssd"), img);
 }
