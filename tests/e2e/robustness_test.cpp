@@ -25,6 +25,42 @@ TEST(Robustness, StandardOutputThatCannotBeWrittenFailsTheRun)
     }
 }
 
+// A standard stream closed when the run begins must not be taken by the image:
+// messages would then be written into it, or answers read from its bytes.
+TEST(Robustness, AClosedStandardStreamNeverReachesTheImage)
+{
+    // Six thousand "o" bytes from sector 2 on: read as an answer, they would say "overwrite".
+    const std::string img = image_with({{'$', "ELITE", 0, 0, std::string(6000, 'o')}});
+    std::vector<std::string> many_missing{"-a", "g.ssd"};
+    for (int i = 0; i < 150; ++i)
+        many_missing.push_back("missing" + std::to_string(i)); // more than a buffer of messages
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        bool no_stdin;
+        bool no_stdout;
+        std::string err;
+    } cases[] = {
+        {"answer read with standard input closed", {"-e", "g.ssd"}, true, false, ""},
+        {"messages written with standard output closed", many_missing, false, true,
+         "vasket: standard output could not be written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        dir.write("g.ssd", img);
+        dir.write("g.$_ELITE", "old");
+        run_options o;
+        o.no_stdin = c.no_stdin;
+        o.no_stdout = c.no_stdout;
+        const outcome r = run_vasket_with(dir, c.args, o);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(dir.read("g.ssd") == img) << "the image changed";
+        EXPECT_TRUE(dir.read("g.$_ELITE") == "old") << "the old archive file changed";
+    }
+}
+
 TEST(Robustness, ClosedStandardInputAtAPromptEndsTheRun)
 {
     scratch_dir dir;

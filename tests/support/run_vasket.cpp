@@ -78,16 +78,17 @@ outcome run_vasket_with(const scratch_dir& dir, const std::vector<std::string>& 
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
-        if (options.no_stdin) {
-            close(0);
-        } else {
-            const int in = open(in_path.c_str(), O_RDONLY);
-            dup2(in, 0);
-        }
+        const int in = open(in_path.c_str(), O_RDONLY);
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        // Closed last, so that no file opened here takes the place of the closed stream.
+        if (options.no_stdin)
+            close(0);
+        if (options.no_stdout)
+            close(1);
         if (options.file_size_limit >= 0) {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};

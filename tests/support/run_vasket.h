@@ -27,6 +27,7 @@ std::string golden(const std::string& name);
 struct run_options {
     std::string input;               // the whole of standard input
     bool no_stdin = false;           // standard input closed instead
+    bool no_stdout = false;          // standard output closed instead
     std::string subdir;              // run in this sub-directory of the scratch folder
     std::string stdout_path;         // standard output to this file (such as /dev/full)
     long file_size_limit = -1;       // bytes; SIGXFSZ ignored, so writes past it fail
