@@ -6,6 +6,7 @@
 
 int main(int argc, char* argv[])
 {
+    vasket::hold_closed_standard_streams();
     // A write past a file-size limit then fails like a full disc, and is reported,
     // instead of killing the process half way through a file.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -1,7 +1,9 @@
 #include "host/output.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vasket {
@@ -70,6 +72,14 @@ void fail(const char* format, ...)
 bool flush_stdout()
 {
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+void hold_closed_standard_streams()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", O_RDONLY); // the lowest free descriptor: this one
+    }
 }
 
 } // namespace vasket

@@ -29,4 +29,10 @@ struct end_of_run {
 // Flushes standard output; false when something could not be written.
 bool flush_stdout();
 
+// A standard stream that is closed when the run begins would be taken by the
+// first file opened, and messages would then be written into an image, or answers
+// read from one. Each closed one is held by /dev/null opened for reading: standard
+// input is then at its end, and output to it fails and is reported as such.
+void hold_closed_standard_streams();
+
 } // namespace vasket
