@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "e2e/edit_support.h"
 #include "support/image_builder.h"
 #include "support/run_vasket.h"
@@ -415,4 +417,24 @@ TEST(Add, ExtractedFilesAddedToANewImageListTheSame)
     EXPECT_EQ(after.status, 0);
     EXPECT_EQ(after.out, before.out);
     EXPECT_EQ(dir.read("copy.ssd"), dir.read("rt.ssd"));
+}
+
+// A file that yields fewer bytes than its size says (here a system file that
+// reports 4096 bytes and holds a few) must not be entered padded with zeros,
+// nor deleted by letter r.
+TEST(Add, AnArchiveFileShorterThanItsSizeIsNotEntered)
+{
+    const char* short_file = "/sys/devices/system/cpu/online";
+    if (!std::filesystem::exists(short_file) || std::filesystem::file_size(short_file) != 4096)
+        GTEST_SKIP() << "no system file that reports more bytes than it holds";
+    scratch_dir dir;
+    dir.write("x.ssd", image_with({}));
+    std::filesystem::create_symlink(short_file, dir.at("CPUS"));
+
+    const outcome r = run_vasket(dir, {"-abr", "x.ssd", "CPUS"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "adding file CPUS\nArchive file CPUS cannot be read\n");
+    EXPECT_EQ(dir.read("x.ssd").substr(0, 512), image_with({}).substr(0, 512));
+    EXPECT_TRUE(dir.exists("CPUS"));
 }
