@@ -181,6 +181,44 @@ TEST(Cleanup, AnInfoFileThatCannotBeWrittenUndoesTheRename)
     EXPECT_EQ(dir.read("X1.inf"), "$.GAME 1900 8023 CRC=9DD6");
 }
 
+TEST(Cleanup, AFailureAfterAnswerOneKeepsTheFileItWasToReplace)
+{
+    // The new info file cannot be written: a directory stands in its way, or a
+    // file-size limit (as on a full disc) stops it; standard output then goes
+    // where the limit does not bind. The archive file goes back, and GAME,
+    // which it was to replace, must still be there.
+    const struct {
+        const char* what;
+        bool info_is_directory;
+        long limit;
+    } cases[] = {{"directory", true, -1}, {"file-size limit", false, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        file_map before = {{"GAME", "old"}, {"X1", "abc"}, {"X1.inf", "$.GAME 1900 8023 CRC=9DD6"}};
+        if (c.info_is_directory)
+            dir.make_dir("GAME.inf");
+        else
+            before["GAME.inf"] = "$.GAME 0 0 CRC=D53F";
+        write_all(dir, before);
+        run_options o;
+        o.input = "o";
+        o.file_size_limit = c.limit;
+        if (c.limit >= 0)
+            o.stdout_path = "/dev/null";
+        const outcome r = run_vasket_with(dir, {"-y", "X1"}, o);
+        EXPECT_EQ(r.status, 0);
+        if (c.limit < 0) {
+            EXPECT_EQ(r.out, "bestand X1 -> GAME:\n" + clash_prompt +
+                                 "Bestand X1        ($.GAME   ) CRC in orde, info file GAME.inf cannot be written, "
+                                 "skipping file\n");
+        }
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(dir.read(name), bytes) << name;
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"GAME", "GAME.inf", "X1", "X1.inf"}));
+    }
+}
+
 TEST(Cleanup, OneFileUnderTwoNamesIsNotLost)
 {
     // "./GAME" is GAME: nothing to rename, and the rewritten info file is not removed.
