@@ -1,5 +1,7 @@
 #include "host/replace_file.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +43,32 @@ bool write_text_replacing(const std::string& name, const std::string& text)
         return false;
     }
     return true;
+}
+
+bool append_formatted(const std::string& name, const char* format, ...)
+{
+    const bool existed = file_exists(name);
+    const long old_size = file_size(name);
+    bool written = false;
+    {
+        byte_file out(name, byte_file::mode::append);
+        if (!out)
+            return false;
+        va_list args;
+        va_start(args, format);
+        const bool printed = std::vfprintf(out.get_stream(), format, args) >= 0;
+        va_end(args);
+        written = out.close() && printed;
+    }
+    if (!written) {
+        // A line cut short would run into the next one appended.
+        std::error_code ec;
+        if (!existed)
+            remove_file(name);
+        else if (old_size >= 0)
+            std::filesystem::resize_file(name, static_cast<std::uintmax_t>(old_size), ec);
+    }
+    return written;
 }
 
 bool rename_steps::move(const std::string& from, const std::string& to)

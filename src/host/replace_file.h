@@ -13,6 +13,11 @@ namespace vasket {
 // result is false.
 bool write_text_replacing(const std::string& name, const std::string& text);
 
+// Appends the formatted text to `name`, creating it when there is none. On any
+// failure the file is cut back to what it held (removed when it is new), and
+// the result is false.
+[[gnu::format(printf, 2, 3)]] bool append_formatted(const std::string& name, const char* format, ...);
+
 // The renames made for one file, taken back together when a later step fails.
 // A rename onto a name that another file holds first moves that file aside
 // beside it, so that undo() can bring it back; keep() then deletes it.
