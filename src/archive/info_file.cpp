@@ -25,15 +25,6 @@ std::string formatted(const char* format, ...)
     return text;
 }
 
-int skip_space(std::FILE* in)
-{
-    int c;
-    do
-        c = std::fgetc(in);
-    while (c != EOF && std::isspace(c));
-    return c;
-}
-
 int hex_digit(int c)
 {
     if (c >= '0' && c <= '9')
@@ -49,7 +40,7 @@ int hex_digit(int c)
 // optional 0x, then the digits; the character after them stays in the stream.
 std::optional<std::uint32_t> read_hex(std::FILE* in)
 {
-    int c = skip_space(in);
+    int c = skip_white_space(in);
     std::uint64_t value = 0;
     bool digits = false;
     if (c == '0') {
@@ -93,16 +84,7 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
     info_line line;
 
     // 1. The first token: at most 12 characters up to white space.
-    std::string token;
-    int c = skip_space(info);
-    while (c != EOF && !std::isspace(c)) {
-        token.push_back(static_cast<char>(c));
-        if (token.size() == 12)
-            break;
-        c = std::fgetc(info);
-    }
-    if (token.size() < 12 && c != EOF)
-        std::ungetc(c, info);
+    const std::string token = read_word(12, info).value_or("");
 
     // 2. A DFS name has "." in second place; otherwise the line starts with the load address.
     if (token.size() >= 2 && token[1] == '.') {
