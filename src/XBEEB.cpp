@@ -98,28 +98,17 @@ std::optional<std::string> rewrite_catalogue_piece(const std::string& read_line,
 
 void xbeeb(int argc, char* argv[], int options)
 {
-    if (argc - options < 2)
-        fail("No archive file list given\n");
-
-    for (int i = options + 1; i < argc; ++i) {
-        // 1. Info files in the list are not archive files.
-        const std::string archive = argv[i];
-        if (is_info_file_argument(archive))
-            continue;
-
+    // 1. The list, less the info files in it.
+    for (const std::string& archive : archive_file_list(argc, argv, options)) {
         // 2-4. The archive file (only tested), then the info file and its line.
-        if (!byte_file(archive, byte_file::mode::read)) {
-            say("Archive file %s cannot be opened\n", archive.c_str());
+        if (!archive_file_opens(archive))
             continue;
-        }
         const std::string infofile = info_file_name(archive);
         info_line line;
         {
-            byte_file info(infofile, byte_file::mode::text_read);
-            if (!info) {
-                say("Info file %s cannot be opened, skipping file\n", infofile.c_str());
+            byte_file info = open_info_file(infofile);
+            if (!info)
                 continue;
-            }
             line = read_info_file(archive, info.get_stream(), 48);
         }
         // The info file is deleted below, so a line without addresses is left alone.

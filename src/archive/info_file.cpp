@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "host/console.h"
+#include "host/output.h"
 
 namespace vasket {
 
@@ -77,6 +78,33 @@ std::string info_file_name(const std::string& archive)
 bool is_info_file_argument(const std::string& argument)
 {
     return argument.size() >= 5 && argument.compare(argument.size() - 4, 4, ".inf") == 0;
+}
+
+std::vector<std::string> archive_file_list(int argc, char* argv[], int options)
+{
+    if (argc - options < 2)
+        fail("No archive file list given\n");
+    std::vector<std::string> archives;
+    for (int i = options + 1; i < argc; ++i)
+        if (!is_info_file_argument(argv[i]))
+            archives.emplace_back(argv[i]);
+    return archives;
+}
+
+byte_file open_info_file(const std::string& infofile)
+{
+    byte_file info(infofile, byte_file::mode::text_read);
+    if (!info)
+        say("Info file %s cannot be opened, skipping file\n", infofile.c_str());
+    return info;
+}
+
+bool archive_file_opens(const std::string& archive)
+{
+    if (byte_file(archive, byte_file::mode::read))
+        return true;
+    say("Archive file %s cannot be opened\n", archive.c_str());
+    return false;
 }
 
 info_line read_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit)
