@@ -131,10 +131,16 @@ void xbeeb(int argc, char* argv[], int options)
 
         // 6-8. Settle the name. The archive file is moved before __CATALOG__ is
         // rewritten for answer 1, so that the catalogue never loses the line of
-        // a file that is still there.
-        //    The file that answer 1 replaces is kept aside until the line stands.
+        // a file that is still there; the file it replaces is kept aside until
+        // its own line stands.
         const bool same = archive == bbcfile_naam || same_file(archive, bbcfile_naam);
         rename_steps steps;
+        const auto move_archive = [&] {
+            if (steps.move(archive, bbcfile_naam))
+                return true;
+            say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
+            return false;
+        };
         bool moved = false;
         if (!same && name_taken(bbcfile_naam)) {
             const clash_answer answer = overschrijf_vraag(archive, nieuwe_naam);
@@ -152,10 +158,8 @@ void xbeeb(int argc, char* argv[], int options)
                 nieuwe_naam = *typed;
             }
             if (answer == clash_answer::overwrite) {
-                if (!steps.move(archive, bbcfile_naam)) {
-                    say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
+                if (!move_archive())
                     continue;
-                }
                 moved = true;
                 if (!rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam)) {
                     steps.undo();
@@ -178,14 +182,9 @@ void xbeeb(int argc, char* argv[], int options)
         }
 
         // 9. Move the archive file to its DFS name.
-        if (!same && !moved) {
-            if (!steps.move(archive, bbcfile_naam)) {
-                say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
-                continue;
-            }
-            moved = true;
-        }
-        if (moved)
+        if (!same && !moved && !move_archive())
+            continue;
+        if (!same)
             say("renamed file %s to %s\n", archive.c_str(), bbcfile_naam.c_str());
 
         // 10-12. The line first; the info file goes only once the line stands.
