@@ -2,34 +2,7 @@
 // clean-up form, through the built binary. CRC of "abc": 9DD6, of "f": 0C60.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-
-#include "support/run_vasket.h"
-
-namespace {
-const std::string clash_prompt = "  overwrite/rename new file/rename existing file/skip?(o/n/e/s)";
-
-using file_map = std::map<std::string, std::string>;
-
-void write_all(const scratch_dir& dir, const file_map& files)
-{
-    for (const auto& [name, bytes] : files)
-        dir.write(name, bytes);
-}
-
-// Every file of the directory, by name and content, and nothing else.
-void expect_files(const scratch_dir& dir, const file_map& files)
-{
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : files) {
-        names.push_back(name);
-        EXPECT_EQ(dir.read(name), bytes) << name;
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(dir.files(), names);
-}
-} // namespace
+#include "archive_support.h"
 
 TEST(Cleanup, RenamesAndRewritesEachWrittenForm)
 {
@@ -260,14 +233,9 @@ TEST(Cleanup, NamesFromInfoFilesStayInTheCurrentDirectory)
         const outcome r = run_vasket(dir, {"-y", "X1"}, "", "sub");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.out);
-        std::vector<std::string> names;
-        for (const auto& [name, bytes] : c.after) {
-            names.push_back(name);
-            EXPECT_EQ(dir.read(name), bytes) << name;
-        }
-        names.push_back("sub");
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(dir.files(), names);
+        file_map after = c.after;
+        after["sub"] = directory;
+        expect_files(dir, after);
     }
 }
 

@@ -2,39 +2,9 @@
 // built binary. CRC of "abc": 9DD6, of "old": D53F.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-
-#include "support/run_vasket.h"
+#include "archive_support.h"
 
 namespace {
-const std::string clash_prompt = "  overwrite/rename new file/rename existing file/skip?(o/n/e/s)";
-
-using file_map = std::map<std::string, std::string>;
-
-// The content that stands for a directory in a file_map.
-const std::string directory = "<directory>";
-
-void write_all(const scratch_dir& dir, const file_map& files)
-{
-    for (const auto& [name, bytes] : files)
-        dir.write(name, bytes);
-}
-
-// Every file of the directory, by name and content, and nothing else.
-void expect_files(const scratch_dir& dir, const file_map& files)
-{
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : files) {
-        names.push_back(name);
-        if (bytes != directory) {
-            EXPECT_EQ(dir.read(name), bytes) << name;
-        }
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(dir.files(), names);
-}
-
 // Lines of __CATALOG__, 48 characters with the line end.
 const std::string elite_line = "$.ELITE    L  FF1900 FF8023      3     CRC=9DD6\n";
 const std::string old_elite = "$.ELITE         1900   8023      3     CRC=D53F\n";
