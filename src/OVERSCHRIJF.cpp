@@ -2,6 +2,8 @@
 // that writes archive files or info files: -e, -s, -y and -x.
 #include "archive/host_names.h"
 
+#include <optional>
+
 #include "host/byte_file.h"
 #include "host/console.h"
 #include "host/output.h"
@@ -20,24 +22,31 @@ int rename_sequential(std::string& naam)
     return 1;
 }
 
+namespace {
+// The answer a letter gives; nothing for any other character, upper-case letters included.
+std::optional<clash_answer> answer_of(char letter)
+{
+    switch (letter) {
+    case 'o': return clash_answer::overwrite;
+    case 'n': return clash_answer::rename_new;
+    case 'e': return clash_answer::rename_existing;
+    case 's': return clash_answer::skip;
+    default: return std::nullopt;
+    }
+}
+} // namespace
+
 clash_answer overschrijf_vraag(const std::string& oude_naam, std::string& nieuwe_naam)
 {
     say("bestand %s -> %s:\n", oude_naam.c_str(), nieuwe_naam.c_str());
-    clash_answer answer = clash_answer::skip;
-    for (bool answered = false; !answered;) {
+    std::optional<clash_answer> answer;
+    while (!answer) {
         prompt("  overwrite/rename new file/rename existing file/skip?(o/n/e/s)");
-        answered = true;
-        switch (answer_letter()) {
-        case 'o': answer = clash_answer::overwrite; break;
-        case 'n': answer = clash_answer::rename_new; break;
-        case 'e': answer = clash_answer::rename_existing; break;
-        case 's': answer = clash_answer::skip; break;
-        default: answered = false; break; // any other character asks again
-        }
+        answer = answer_of(answer_letter());
     }
     if (answer == clash_answer::rename_new || answer == clash_answer::rename_existing)
         nieuwe_naam = ask_word("new name?", 49);
-    return answer;
+    return *answer;
 }
 
 } // namespace vasket

@@ -11,6 +11,7 @@
 #include "host/byte_file.h"
 #include "host/console.h"
 #include "host/output.h"
+#include "host/replace_file.h"
 
 namespace vasket {
 
@@ -54,10 +55,9 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
 
     // 2-4. Copy it piece by piece into a new one.
     bool complete = false;
-    {
-        byte_file old_cat(oude_catalogus, byte_file::mode::text_read);
+    if (byte_file old_cat(oude_catalogus, byte_file::mode::text_read); old_cat) {
         byte_file new_cat(catalogus, byte_file::mode::text_create);
-        if (old_cat && new_cat) {
+        if (new_cat) {
             for (;;) {
                 const std::string read_line = read_line_piece(old_cat.get_stream(), 48);
                 if (read_line.empty())
@@ -77,18 +77,6 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
     return true;
 }
 
-// The line of one file, appended; false when __CATALOG__ cannot take it.
-bool append_catalogue_line(const std::string& bbcfile_naam, char locked, std::uint32_t loadaddress,
-                           std::uint32_t execaddress, long length, std::uint16_t crc)
-{
-    byte_file cat(catalogus, byte_file::mode::append);
-    if (!cat)
-        return false;
-    say_to(cat.get_stream(), "%-9s  %c  %6lX %6lX %6lX     CRC=%04X\n", bbcfile_naam.c_str(), locked,
-           static_cast<unsigned long>(loadaddress), static_cast<unsigned long>(execaddress),
-           static_cast<unsigned long>(length), unsigned{crc});
-    return cat.close();
-}
 } // namespace
 
 std::optional<std::string> rewrite_catalogue_piece(const std::string& read_line, clash_answer answer,
@@ -110,28 +98,17 @@ std::optional<std::string> rewrite_catalogue_piece(const std::string& read_line,
 
 void xbeeb(int argc, char* argv[], int options)
 {
-    if (argc - options < 2)
-        fail("No archive file list given\n");
-
-    for (int i = options + 1; i < argc; ++i) {
-        // 1. Info files in the list are not archive files.
-        const std::string archive = argv[i];
-        if (is_info_file_argument(archive))
-            continue;
-
+    // 1. The list, less the info files in it.
+    for (const std::string& archive : archive_file_list(argc, argv, options)) {
         // 2-4. The archive file (only tested), then the info file and its line.
-        if (!byte_file(archive, byte_file::mode::read)) {
-            say("Archive file %s cannot be opened\n", archive.c_str());
+        if (!archive_file_opens(archive))
             continue;
-        }
         const std::string infofile = info_file_name(archive);
         info_line line;
         {
-            byte_file info(infofile, byte_file::mode::text_read);
-            if (!info) {
-                say("Info file %s cannot be opened, skipping file\n", infofile.c_str());
+            byte_file info = open_info_file(infofile);
+            if (!info)
                 continue;
-            }
             line = read_info_file(archive, info.get_stream(), 48);
         }
         // The info file is deleted below, so a line without addresses is left alone.
@@ -154,8 +131,16 @@ void xbeeb(int argc, char* argv[], int options)
 
         // 6-8. Settle the name. The archive file is moved before __CATALOG__ is
         // rewritten for answer 1, so that the catalogue never loses the line of
-        // a file that is still there.
+        // a file that is still there; the file it replaces is kept aside until
+        // its own line stands.
         const bool same = archive == bbcfile_naam || same_file(archive, bbcfile_naam);
+        rename_steps steps;
+        const auto move_archive = [&] {
+            if (steps.move(archive, bbcfile_naam))
+                return true;
+            say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
+            return false;
+        };
         bool moved = false;
         if (!same && name_taken(bbcfile_naam)) {
             const clash_answer answer = overschrijf_vraag(archive, nieuwe_naam);
@@ -173,13 +158,11 @@ void xbeeb(int argc, char* argv[], int options)
                 nieuwe_naam = *typed;
             }
             if (answer == clash_answer::overwrite) {
-                if (!rename_file(archive, bbcfile_naam)) {
-                    say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
+                if (!move_archive())
                     continue;
-                }
                 moved = true;
                 if (!rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam)) {
-                    rename_file(bbcfile_naam, archive);
+                    steps.undo();
                     continue;
                 }
             }
@@ -199,24 +182,22 @@ void xbeeb(int argc, char* argv[], int options)
         }
 
         // 9. Move the archive file to its DFS name.
-        if (!same && !moved) {
-            if (!rename_file(archive, bbcfile_naam)) {
-                say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
-                continue;
-            }
-            moved = true;
-        }
-        if (moved)
+        if (!same && !moved && !move_archive())
+            continue;
+        if (!same)
             say("renamed file %s to %s\n", archive.c_str(), bbcfile_naam.c_str());
 
         // 10-12. The line first; the info file goes only once the line stands.
         const std::uint16_t crc = fcrc(bbcfile_naam);
-        if (!append_catalogue_line(bbcfile_naam, locked, line.loadaddress, line.execaddress, length, crc)) {
+        if (!append_formatted(catalogus, "%-9s  %c  %6lX %6lX %6lX     CRC=%04X\n", bbcfile_naam.c_str(), locked,
+                              static_cast<unsigned long>(line.loadaddress),
+                              static_cast<unsigned long>(line.execaddress), static_cast<unsigned long>(length),
+                              unsigned{crc})) {
             say("%s cannot be opened, %s kept\n", catalogus.c_str(), archive.c_str());
-            if (moved)
-                rename_file(bbcfile_naam, archive);
+            steps.undo();
             continue;
         }
+        steps.keep();
         if (!same_file(infofile, bbcfile_naam))
             remove_file(infofile);
     }

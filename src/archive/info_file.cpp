@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "host/console.h"
+#include "host/output.h"
 
 namespace vasket {
 
@@ -25,15 +26,6 @@ std::string formatted(const char* format, ...)
     return text;
 }
 
-int skip_space(std::FILE* in)
-{
-    int c;
-    do
-        c = std::fgetc(in);
-    while (c != EOF && std::isspace(c));
-    return c;
-}
-
 int hex_digit(int c)
 {
     if (c >= '0' && c <= '9')
@@ -49,7 +41,7 @@ int hex_digit(int c)
 // optional 0x, then the digits; the character after them stays in the stream.
 std::optional<std::uint32_t> read_hex(std::FILE* in)
 {
-    int c = skip_space(in);
+    int c = skip_white_space(in);
     std::uint64_t value = 0;
     bool digits = false;
     if (c == '0') {
@@ -88,21 +80,39 @@ bool is_info_file_argument(const std::string& argument)
     return argument.size() >= 5 && argument.compare(argument.size() - 4, 4, ".inf") == 0;
 }
 
+std::vector<std::string> archive_file_list(int argc, char* argv[], int options)
+{
+    if (argc - options < 2)
+        fail("No archive file list given\n");
+    std::vector<std::string> archives;
+    for (int i = options + 1; i < argc; ++i)
+        if (!is_info_file_argument(argv[i]))
+            archives.emplace_back(argv[i]);
+    return archives;
+}
+
+byte_file open_info_file(const std::string& infofile)
+{
+    byte_file info(infofile, byte_file::mode::text_read);
+    if (!info)
+        say("Info file %s cannot be opened, skipping file\n", infofile.c_str());
+    return info;
+}
+
+bool archive_file_opens(const std::string& archive)
+{
+    if (byte_file(archive, byte_file::mode::read))
+        return true;
+    say("Archive file %s cannot be opened\n", archive.c_str());
+    return false;
+}
+
 info_line read_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit)
 {
     info_line line;
 
     // 1. The first token: at most 12 characters up to white space.
-    std::string token;
-    int c = skip_space(info);
-    while (c != EOF && !std::isspace(c)) {
-        token.push_back(static_cast<char>(c));
-        if (token.size() == 12)
-            break;
-        c = std::fgetc(info);
-    }
-    if (token.size() < 12 && c != EOF)
-        std::ungetc(c, info);
+    const std::string token = read_word(12, info).value_or("");
 
     // 2. A DFS name has "." in second place; otherwise the line starts with the load address.
     if (token.size() >= 2 && token[1] == '.') {

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "host/byte_file.h"
 
 namespace vasket {
 
@@ -15,6 +18,17 @@ std::string info_file_name(const std::string& archive);
 
 // An argument of 5 or more characters ending in ".inf" is not an archive file.
 bool is_info_file_argument(const std::string& argument);
+
+// The archive files of -icrc, -y and -x: the arguments after the option word,
+// less those that name info files. Without any, the run ends with exit status 1.
+std::vector<std::string> archive_file_list(int argc, char* argv[], int options);
+
+// The info file, open for reading; nothing when it cannot be opened, after the
+// message that names it.
+byte_file open_info_file(const std::string& infofile);
+
+// Whether the archive file can be opened; when not, after the message that names it.
+bool archive_file_opens(const std::string& archive);
 
 struct info_line {
     std::string bbcfile_naam;   // at most 9 characters
@@ -37,6 +51,12 @@ bool info_locked(const std::string& text);
 // The number after the first "CRC=" that has at least one character after it,
 // blanks skipped; nothing when there is no such "CRC=" or no number follows.
 std::optional<std::uint32_t> recorded_crc(const std::string& text);
+
+// A recorded CRC agrees with a computed one when they are equal as 16-bit values.
+constexpr bool same_crc(std::uint32_t recorded, std::uint16_t computed)
+{
+    return (recorded & 0xFFFFu) == computed;
+}
 
 // The three written forms; none ends with a line end.
 std::string extraction_form(const std::string& bbcfile_naam, std::uint32_t load, std::uint32_t exec,

@@ -7,7 +7,13 @@
 namespace vasket {
 
 namespace {
-int next_non_space(std::FILE* in)
+[[noreturn]] void input_ended()
+{
+    fail("\nno answer: standard input has ended\n");
+}
+} // namespace
+
+int skip_white_space(std::FILE* in)
 {
     int c;
     do
@@ -15,12 +21,6 @@ int next_non_space(std::FILE* in)
     while (c != EOF && std::isspace(c));
     return c;
 }
-
-[[noreturn]] void input_ended()
-{
-    fail("\nno answer: standard input has ended\n");
-}
-} // namespace
 
 void prompt(const char* text)
 {
@@ -30,7 +30,7 @@ void prompt(const char* text)
 
 std::optional<std::string> read_word(std::size_t limit, std::FILE* in)
 {
-    int c = next_non_space(in);
+    int c = skip_white_space(in);
     if (c == EOF)
         return std::nullopt;
     std::string word;
@@ -61,7 +61,7 @@ std::string read_line_piece(std::FILE* in, std::size_t limit)
 
 std::optional<char> read_answer_letter(std::FILE* in)
 {
-    const int c = next_non_space(in);
+    const int c = skip_white_space(in);
     if (c == EOF)
         return std::nullopt;
     return static_cast<char>(c);
@@ -70,12 +70,7 @@ std::optional<char> read_answer_letter(std::FILE* in)
 std::string ask_word(const char* text, std::size_t limit)
 {
     prompt(text);
-    return answer_word(limit);
-}
-
-std::string answer_word(std::size_t limit)
-{
-    auto word = read_word(limit);
+    const auto word = read_word(limit);
     if (!word)
         input_ended();
     return *word;

@@ -23,12 +23,12 @@ std::string read_line_piece(std::FILE* in, std::size_t limit);
 // The next character that is not white space; nothing at the end of input.
 std::optional<char> read_answer_letter(std::FILE* in = stdin);
 
+// The next character that is not white space; EOF at the end of input.
+int skip_white_space(std::FILE* in);
+
 // prompt() and read_word(); when standard input has ended, a one-line message
 // and the end of the run with exit status 1, so that no prompt waits forever.
 std::string ask_word(const char* text, std::size_t limit);
-
-// read_word() from standard input with the same end-of-input rule, no prompt.
-std::string answer_word(std::size_t limit);
 
 // read_answer_letter() from standard input with the same end-of-input rule.
 char answer_letter();

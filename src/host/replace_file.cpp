@@ -1,16 +1,34 @@
 #include "host/replace_file.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
 #include "host/byte_file.h"
 
 namespace vasket {
 
+namespace {
+// A free name beside `name`, so that a rename between the two stays on one file system.
+std::string free_name_beside(const std::string& name)
+{
+    std::string candidate = name + ".tmp";
+    for (int counter = 0; name_taken(candidate); ++counter)
+        candidate = name + ".tmp" + std::to_string(counter);
+    return candidate;
+}
+
+bool is_directory(const std::string& name)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::symlink_status(name, ec));
+}
+} // namespace
+
 bool write_text_replacing(const std::string& name, const std::string& text)
 {
-    // A free name beside the target, so that the final rename stays on one file system.
-    std::string temporary = name + ".tmp";
-    for (int counter = 0; name_taken(temporary); ++counter)
-        temporary = name + ".tmp" + std::to_string(counter);
-
+    const std::string temporary = free_name_beside(name);
     bool written = false;
     {
         byte_file out(temporary, byte_file::mode::text_create);
@@ -25,6 +43,68 @@ bool write_text_replacing(const std::string& name, const std::string& text)
         return false;
     }
     return true;
+}
+
+bool append_formatted(const std::string& name, const char* format, ...)
+{
+    const bool existed = file_exists(name);
+    const long old_size = file_size(name);
+    bool written = false;
+    {
+        byte_file out(name, byte_file::mode::append);
+        if (!out)
+            return false;
+        va_list args;
+        va_start(args, format);
+        const bool printed = std::vfprintf(out.get_stream(), format, args) >= 0;
+        va_end(args);
+        written = out.close() && printed;
+    }
+    if (!written) {
+        // A line cut short would run into the next one appended.
+        std::error_code ec;
+        if (!existed)
+            remove_file(name);
+        else if (old_size >= 0)
+            std::filesystem::resize_file(name, static_cast<std::uintmax_t>(old_size), ec);
+    }
+    return written;
+}
+
+bool rename_steps::move(const std::string& from, const std::string& to)
+{
+    // A rename onto a directory fails on its own, and one onto the same file does nothing.
+    if (name_taken(to) && !same_file(from, to) && !is_directory(to)) {
+        const std::string aside = free_name_beside(to);
+        if (!rename_file(to, aside)) {
+            undo();
+            return false;
+        }
+        done_.push_back({to, aside});
+        aside_.push_back(aside);
+    }
+    if (!rename_file(from, to)) {
+        undo();
+        return false;
+    }
+    done_.push_back({from, to});
+    return true;
+}
+
+void rename_steps::undo()
+{
+    for (auto s = done_.rbegin(); s != done_.rend(); ++s)
+        rename_file(s->to, s->from);
+    done_.clear();
+    aside_.clear();
+}
+
+void rename_steps::keep()
+{
+    for (const std::string& aside : aside_)
+        remove_file(aside);
+    done_.clear();
+    aside_.clear();
 }
 
 } // namespace vasket

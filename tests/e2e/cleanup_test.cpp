@@ -2,34 +2,7 @@
 // clean-up form, through the built binary. CRC of "abc": 9DD6, of "f": 0C60.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-
-#include "support/run_vasket.h"
-
-namespace {
-const std::string clash_prompt = "  overwrite/rename new file/rename existing file/skip?(o/n/e/s)";
-
-using file_map = std::map<std::string, std::string>;
-
-void write_all(const scratch_dir& dir, const file_map& files)
-{
-    for (const auto& [name, bytes] : files)
-        dir.write(name, bytes);
-}
-
-// Every file of the directory, by name and content, and nothing else.
-void expect_files(const scratch_dir& dir, const file_map& files)
-{
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : files) {
-        names.push_back(name);
-        EXPECT_EQ(dir.read(name), bytes) << name;
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(dir.files(), names);
-}
-} // namespace
+#include "archive_support.h"
 
 TEST(Cleanup, RenamesAndRewritesEachWrittenForm)
 {
@@ -181,6 +154,44 @@ TEST(Cleanup, AnInfoFileThatCannotBeWrittenUndoesTheRename)
     EXPECT_EQ(dir.read("X1.inf"), "$.GAME 1900 8023 CRC=9DD6");
 }
 
+TEST(Cleanup, AFailureAfterAnswerOneKeepsTheFileItWasToReplace)
+{
+    // The new info file cannot be written: a directory stands in its way, or a
+    // file-size limit (as on a full disc) stops it; standard output then goes
+    // where the limit does not bind. The archive file goes back, and GAME,
+    // which it was to replace, must still be there.
+    const struct {
+        const char* what;
+        bool info_is_directory;
+        long limit;
+    } cases[] = {{"directory", true, -1}, {"file-size limit", false, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        file_map before = {{"GAME", "old"}, {"X1", "abc"}, {"X1.inf", "$.GAME 1900 8023 CRC=9DD6"}};
+        if (c.info_is_directory)
+            dir.make_dir("GAME.inf");
+        else
+            before["GAME.inf"] = "$.GAME 0 0 CRC=D53F";
+        write_all(dir, before);
+        run_options o;
+        o.input = "o";
+        o.file_size_limit = c.limit;
+        if (c.limit >= 0)
+            o.stdout_path = "/dev/null";
+        const outcome r = run_vasket_with(dir, {"-y", "X1"}, o);
+        EXPECT_EQ(r.status, 0);
+        if (c.limit < 0) {
+            EXPECT_EQ(r.out, "bestand X1 -> GAME:\n" + clash_prompt +
+                                 "Bestand X1        ($.GAME   ) CRC in orde, info file GAME.inf cannot be written, "
+                                 "skipping file\n");
+        }
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(dir.read(name), bytes) << name;
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"GAME", "GAME.inf", "X1", "X1.inf"}));
+    }
+}
+
 TEST(Cleanup, OneFileUnderTwoNamesIsNotLost)
 {
     // "./GAME" is GAME: nothing to rename, and the rewritten info file is not removed.
@@ -222,14 +233,9 @@ TEST(Cleanup, NamesFromInfoFilesStayInTheCurrentDirectory)
         const outcome r = run_vasket(dir, {"-y", "X1"}, "", "sub");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.out);
-        std::vector<std::string> names;
-        for (const auto& [name, bytes] : c.after) {
-            names.push_back(name);
-            EXPECT_EQ(dir.read(name), bytes) << name;
-        }
-        names.push_back("sub");
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(dir.files(), names);
+        file_map after = c.after;
+        after["sub"] = directory;
+        expect_files(dir, after);
     }
 }
 

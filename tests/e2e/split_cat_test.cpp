@@ -1,12 +1,10 @@
 // -s and -s#: catalogue texts into info files, through the built binary.
 #include <gtest/gtest.h>
 
+#include "archive_support.h"
 #include "support/image_builder.h"
-#include "support/run_vasket.h"
 
 namespace {
-const std::string clash_prompt = "  overwrite/rename new file/rename existing file/skip?(o/n/e/s)";
-
 using file_list = std::vector<std::string>;
 } // namespace
 

@@ -2,39 +2,9 @@
 // built binary. CRC of "abc": 9DD6, of "old": D53F.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-
-#include "support/run_vasket.h"
+#include "archive_support.h"
 
 namespace {
-const std::string clash_prompt = "  overwrite/rename new file/rename existing file/skip?(o/n/e/s)";
-
-using file_map = std::map<std::string, std::string>;
-
-// The content that stands for a directory in a file_map.
-const std::string directory = "<directory>";
-
-void write_all(const scratch_dir& dir, const file_map& files)
-{
-    for (const auto& [name, bytes] : files)
-        dir.write(name, bytes);
-}
-
-// Every file of the directory, by name and content, and nothing else.
-void expect_files(const scratch_dir& dir, const file_map& files)
-{
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : files) {
-        names.push_back(name);
-        if (bytes != directory) {
-            EXPECT_EQ(dir.read(name), bytes) << name;
-        }
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(dir.files(), names);
-}
-
 // Lines of __CATALOG__, 48 characters with the line end.
 const std::string elite_line = "$.ELITE    L  FF1900 FF8023      3     CRC=9DD6\n";
 const std::string old_elite = "$.ELITE         1900   8023      3     CRC=D53F\n";
@@ -245,4 +215,65 @@ TEST(Xbeeb, ACatalogueThatCannotBeOpenedKeepsTheArchiveFile)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "renamed file X1 to $.ELITE\n__CATALOG__ cannot be opened, X1 kept\n");
     expect_files(dir, {{"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"}, {"__CATALOG__", directory}});
+}
+
+TEST(Xbeeb, AFailureAfterAnswerOneKeepsTheFileItWasToReplace)
+{
+    // __CATALOG__ cannot be rewritten or appended to: a directory stands in its
+    // way, or a file-size limit (as on a full disc) stops the writing. X1 goes
+    // back, and $.ELITE, which it was to replace, must still be there.
+    std::string long_catalogue = old_elite;
+    for (int n = 0; n < 20; ++n)
+        long_catalogue += other_line; // longer than the limit, unlike standard output
+    const std::string question = "bestand X1 -> $.ELITE:\n" + clash_prompt;
+    const struct {
+        const char* what;
+        std::string catalogue; // none when empty; a directory for `directory`
+        long limit;
+        std::string out;       // not captured when empty: the limit would bind there too
+    } cases[] = {
+        {"rewrite, file-size limit", long_catalogue, 500, question + "__CATALOG__ cannot be written, kept as it was\n"},
+        {"rewrite, directory", directory, -1, question + "__CATALOG__ cannot be written, kept as it was\n"},
+        {"append, file-size limit", "", 10, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        write_all(dir, {{"$.ELITE", "old"}, {"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"}});
+        if (c.catalogue == directory)
+            dir.make_dir("__CATALOG__");
+        else if (!c.catalogue.empty())
+            dir.write("__CATALOG__", c.catalogue);
+        run_options o;
+        o.input = "o";
+        o.file_size_limit = c.limit;
+        if (c.out.empty())
+            o.stdout_path = "/dev/null";
+        const outcome r = run_vasket_with(dir, {"-x", "X1"}, o);
+        EXPECT_EQ(r.status, 0);
+        if (!c.out.empty()) {
+            EXPECT_EQ(r.out, c.out);
+        }
+        file_map after = {{"$.ELITE", "old"}, {"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"}};
+        if (!c.catalogue.empty())
+            after["__CATALOG__"] = c.catalogue;
+        expect_files(dir, after);
+    }
+}
+
+TEST(Xbeeb, AnAppendCutShortLeavesNoHalfLine)
+{
+    // The limit falls inside the new line: the catalogue keeps its old lines
+    // only, so that the next line appended does not run into a broken one.
+    std::string catalogue;
+    for (int n = 0; n < 21; ++n)
+        catalogue += other_line;
+    scratch_dir dir;
+    write_all(dir, {{"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"}, {"__CATALOG__", catalogue}});
+    run_options o;
+    o.file_size_limit = static_cast<long>(catalogue.size()) + 12;
+    const outcome r = run_vasket_with(dir, {"-x", "X1"}, o);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "renamed file X1 to $.ELITE\n__CATALOG__ cannot be opened, X1 kept\n");
+    expect_files(dir, {{"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"}, {"__CATALOG__", catalogue}});
 }
