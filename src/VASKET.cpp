@@ -254,7 +254,7 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
             x.file_failed = true;
             return false;
         }
-        read_dfs_file(image, e, [&archive](std::uint8_t b) { archive.put(b); });
+        read_dfs_file(image, e, [&archive](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
         if (!archive.close()) {
             say("Archive file %s cannot be written, skipping file\n", extract.c_str());
             x.file_failed = true;
@@ -265,7 +265,7 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
     // 5. The info file, with the CRC from a second read of the bytes.
     if (s.info) {
         std::uint16_t crc = 0;
-        read_dfs_file(image, e, [&crc](std::uint8_t b) { crc = bbc_crc_step(crc, b); });
+        read_dfs_file(image, e, [&crc](std::span<const std::uint8_t> bytes) { crc = bbc_crc(crc, bytes); });
         byte_file info(info_naam, byte_file::mode::text_create);
         if (!info) {
             say("Info file %s cannot be created\n", info_naam.c_str());
@@ -340,7 +340,7 @@ void catalogue_pass(byte_file& image, const catalogue_header& header, const sett
 
         std::uint16_t crc = 0;
         if (s.bcrc)
-            read_dfs_file(image, e, [&crc](std::uint8_t b) { crc = bbc_crc_step(crc, b); });
+            read_dfs_file(image, e, [&crc](std::span<const std::uint8_t> bytes) { crc = bbc_crc(crc, bytes); });
 
         // With a list, an entry that was not written prints nothing further.
         if (extr_list) {

@@ -1,5 +1,6 @@
 #include "dfs/catalogue.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -213,14 +214,19 @@ bool dfs_name_matches(const std::string& argument, const std::string& name)
 }
 
 void read_dfs_file(byte_file& image, const catalogue_entry& e,
-                   const std::function<void(std::uint8_t)>& consumer)
+                   const std::function<void(std::span<const std::uint8_t>)>& consumer)
 {
-    const long start = static_cast<long>(e.startsector) * dfs::sector_size;
-    for (std::uint32_t i = 0; i < e.length; ++i) {
-        const auto b = image.get_at(start + static_cast<long>(i));
-        if (!b)
+    std::array<std::uint8_t, 16384> buffer;
+    long offset = static_cast<long>(e.startsector) * dfs::sector_size;
+    for (std::uint32_t left = e.length; left > 0;) {
+        const std::size_t want = std::min<std::size_t>(left, buffer.size());
+        const std::size_t got = image.read_at(offset, std::span(buffer).first(want));
+        if (got > 0)
+            consumer(std::span<const std::uint8_t>(buffer).first(got));
+        if (got < want)
             fail("unexpected end of the diskimage at file %s\n\n", bbcfile_naam(e).c_str());
-        consumer(*b);
+        offset += static_cast<long>(got);
+        left -= static_cast<std::uint32_t>(got);
     }
 }
 

@@ -114,9 +114,10 @@ std::string dfs_test_name(const std::string& argument);
 // The command-line matching rule: exact, case-sensitive, no wildcards.
 bool dfs_name_matches(const std::string& argument, const std::string& bbcfile_naam);
 
-// Hands the entry's bytes, in order, to `consumer`; at the first byte missing from
-// the image, prints the unexpected-end message and ends the run with status 1.
+// Hands the entry's bytes, in order and in pieces, to `consumer`; at the first
+// byte missing from the image (the bytes before it delivered), prints the
+// unexpected-end message and ends the run with status 1.
 void read_dfs_file(byte_file& image, const catalogue_entry& e,
-                   const std::function<void(std::uint8_t)>& consumer);
+                   const std::function<void(std::span<const std::uint8_t>)>& consumer);
 
 } // namespace vasket

@@ -100,10 +100,7 @@ std::optional<std::uint8_t> byte_file::get()
 {
     if (f_ == nullptr)
         return std::nullopt;
-    if (last_ == last_op::write) {
-        std::fseek(f_, 0, SEEK_CUR);
-    }
-    last_ = last_op::read;
+    turn(last_op::read);
     const int c = std::fgetc(f_);
     if (c == EOF) {
         std::clearerr(f_); // a later positioning read must not see a stale end mark
@@ -130,9 +127,7 @@ void byte_file::put(std::uint8_t byte)
         write_failed_ = true;
         return;
     }
-    if (last_ == last_op::read)
-        std::fseek(f_, 0, SEEK_CUR);
-    last_ = last_op::write;
+    turn(last_op::write);
     if (std::fputc(byte, f_) == EOF) {
         write_failed_ = true;
         pos_ = -1;
@@ -140,6 +135,62 @@ void byte_file::put(std::uint8_t byte)
     }
     if (pos_ >= 0)
         ++pos_;
+}
+
+void byte_file::turn(last_op op)
+{
+    if (last_ != op && last_ != last_op::none)
+        std::fseek(f_, 0, SEEK_CUR);
+    last_ = op;
+}
+
+std::size_t byte_file::read_at(long offset, std::span<std::uint8_t> into)
+{
+    if (f_ == nullptr || offset < 0 || !position(offset, last_op::read))
+        return 0;
+    return read(into);
+}
+
+std::size_t byte_file::read(std::span<std::uint8_t> into)
+{
+    if (f_ == nullptr || into.empty())
+        return 0;
+    turn(last_op::read);
+    const std::size_t got = std::fread(into.data(), 1, into.size(), f_);
+    if (got < into.size()) {
+        std::clearerr(f_);
+        pos_ = -1;
+    } else if (pos_ >= 0) {
+        pos_ += static_cast<long>(got);
+    }
+    return got;
+}
+
+void byte_file::write_at(long offset, std::span<const std::uint8_t> bytes)
+{
+    if (f_ == nullptr || offset < 0 || !position(offset, last_op::write)) {
+        write_failed_ = true;
+        return;
+    }
+    write(bytes);
+}
+
+void byte_file::write(std::span<const std::uint8_t> bytes)
+{
+    if (f_ == nullptr) {
+        write_failed_ = true;
+        return;
+    }
+    if (bytes.empty())
+        return;
+    turn(last_op::write);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
+        write_failed_ = true;
+        pos_ = -1;
+        return;
+    }
+    if (pos_ >= 0)
+        pos_ += static_cast<long>(bytes.size());
 }
 
 void byte_file::seek(long offset)

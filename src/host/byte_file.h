@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,12 @@ public:
     std::optional<std::uint8_t> get();               // next byte of a sequential read
     void put_at(long offset, std::uint8_t byte);     // past the end: the host zero-fills the gap
     void put(std::uint8_t byte);
+    // The bulk forms of the four above, through the same buffer: a read returns how
+    // many bytes it got, fewer only where the file ends.
+    std::size_t read_at(long offset, std::span<std::uint8_t> into);
+    std::size_t read(std::span<std::uint8_t> into);
+    void write_at(long offset, std::span<const std::uint8_t> bytes);
+    void write(std::span<const std::uint8_t> bytes);
     void seek(long offset);
     long size();                                     // bytes in the file; -1 when unknown
     bool ok() const { return !write_failed_; }        // no write has failed so far
@@ -42,6 +49,7 @@ public:
 private:
     enum class last_op { none, read, write };
     bool position(long offset, last_op op);
+    void turn(last_op op); // the positioning call ISO C wants between a read and a write
 
     std::FILE* f_ = nullptr;
     long pos_ = -1; // where the stream stands; -1 when unknown

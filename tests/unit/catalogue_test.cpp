@@ -216,7 +216,7 @@ TEST_F(ImageFile, ReadingAFileStopsAtItsLength)
     byte_file image = open(image_with({{'$', "F", 0, 0, std::string(300, 'x')}}));
     std::string got;
     vasket::read_dfs_file(image, vasket::read_catalogue_entry(image, 0),
-                          [&got](std::uint8_t b) { got.push_back(static_cast<char>(b)); });
+                          [&got](std::span<const std::uint8_t> bytes) { got.append(bytes.begin(), bytes.end()); });
     EXPECT_EQ(got, std::string(300, 'x'));
 }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "BBC_CRC.h"
 #include "host/console.h"
@@ -62,4 +65,31 @@ TEST(FileCrc, KnownValues)
     EXPECT_EQ(crc_of(""), 0x0000);
     EXPECT_EQ(crc_of("abc"), 0x9DD6);
     EXPECT_EQ(crc_of("123456789"), 0x31C3);
+}
+
+// The table-driven CRC must give the bit-by-bit values for every length (the
+// eight-byte steps and the bytes left over) and every way of cutting the bytes
+// into pieces, from any value carried in.
+TEST(FileCrc, TableStepsAgreeWithTheBitByBitDefinition)
+{
+    std::mt19937 random(1021);
+    std::vector<std::uint8_t> bytes(600);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random());
+
+    for (std::size_t length = 0; length <= bytes.size(); length += (length < 40 ? 1 : 37)) {
+        const std::span<const std::uint8_t> all(bytes.data(), length);
+        std::uint16_t expected = 0;
+        for (const std::uint8_t b : all)
+            expected = vasket::bbc_crc_step(expected, b);
+        EXPECT_EQ(vasket::bbc_crc(0, all), expected) << "length " << length;
+
+        std::uint16_t pieces = 0;
+        for (std::size_t at = 0; at < length;) {
+            const std::size_t piece = std::min<std::size_t>(length - at, 1 + random() % 13);
+            pieces = vasket::bbc_crc(pieces, all.subspan(at, piece));
+            at += piece;
+        }
+        EXPECT_EQ(pieces, expected) << "length " << length << " in pieces";
+    }
 }
