@@ -4,6 +4,8 @@
 // same offsets, so the start sectors of both catalogues stay valid.
 #include "W62.h"
 
+#include <limits>
+
 #include "VASKET.h"
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
@@ -39,12 +41,10 @@ void split_w62_image(const std::string& image)
             fail("File %s cannot be opened\n\n", disk2.c_str());
         // The second catalogue in the place of a DFS catalogue ...
         fpdisk.seek(second_catalogue);
-        for (long i = 0; i < dfs::catalogue_bytes; ++i)
-            fpdisk2.put(fpdisk.get().value_or(0));
+        copy_bytes(fpdisk, fpdisk2, dfs::catalogue_bytes); // the image holds it whole
         // ... then everything from byte 512 on at its own offset.
         fpdisk.seek(second_catalogue);
-        while (const auto byte = fpdisk.get())
-            fpdisk2.put(*byte);
+        copy_bytes(fpdisk, fpdisk2, std::numeric_limits<long>::max());
         if (!fpdisk2.close())
             fail("File %s cannot be written\n", disk2.c_str());
     }

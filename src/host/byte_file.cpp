@@ -1,5 +1,7 @@
 #include "host/byte_file.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -236,6 +238,28 @@ bool byte_file::close()
     pos_ = -1;
     last_ = last_op::none;
     return !write_failed_;
+}
+
+long copy_bytes(byte_file& from, byte_file& to, long count)
+{
+    std::array<std::uint8_t, 65536> buffer;
+    long copied = 0;
+    while (copied < count) {
+        const auto want = static_cast<std::size_t>(std::min<long>(count - copied, buffer.size()));
+        const std::size_t got = from.read(std::span(buffer).first(want));
+        to.write(std::span<const std::uint8_t>(buffer).first(got));
+        copied += static_cast<long>(got);
+        if (got < want)
+            break;
+    }
+    return copied;
+}
+
+void write_zeros(byte_file& to, long count)
+{
+    static constexpr std::array<std::uint8_t, 4096> zeros{};
+    for (; count > 0; count -= static_cast<long>(zeros.size()))
+        to.write(std::span(zeros).first(static_cast<std::size_t>(std::min<long>(count, zeros.size()))));
 }
 
 bool can_open_for_reading(const std::string& name)

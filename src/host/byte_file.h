@@ -57,6 +57,13 @@ private:
     bool write_failed_ = false;
 };
 
+// Copies up to `count` bytes of `from`, from where it stands, to `to` where it
+// stands; returns how many there were, fewer only where `from` ends.
+long copy_bytes(byte_file& from, byte_file& to, long count);
+
+// Writes `count` zero bytes to `to` where it stands.
+void write_zeros(byte_file& to, long count);
+
 // Every function here refuses a name that holds a zero byte: the host would cut it
 // short and take it for another file.
 
