@@ -2,6 +2,8 @@
 # make test   builds and runs every test (warnings are errors), then the same
 #             tests under AddressSanitizer and UndefinedBehaviorSanitizer
 # make demo   builds and runs the tool on the sample image
+# make bench  builds a Release build in build-bench, makes a workload with the tool
+#             and prints vasket's times beside plain cat, cp, tar and cksum
 # make fuzz   builds the fuzz targets with clang and runs each for FUZZ_SECONDS
 #             (the harness works in a folder of its own, so every path is absolute)
 
@@ -9,11 +11,12 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_listing fuzz_info_file fuzz_split_cat fuzz_conversions fuzz_image_edits fuzz_archive_files
 
-.PHONY: all test test-plain test-sanitize demo fuzz clean
+.PHONY: all test test-plain test-sanitize demo bench fuzz clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -45,6 +48,9 @@ demo: all
 	  if cmp -s demo.ssd copy.ssd; then echo 'copy.ssd is byte for byte demo.ssd'; fi; \
 	  cd /; rm -rf $$work
 
+bench:
+	bench/run.sh $(BENCH_BUILD)
+
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVASKET_FUZZ=ON -DVASKET_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
@@ -58,4 +64,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -21,8 +21,8 @@ constexpr std::uint16_t bbc_crc_step(std::uint16_t crc, std::uint8_t byte)
     return static_cast<std::uint16_t>(value);
 }
 
-// Bytes into the file CRC: the same values as bbc_crc_step byte by byte, eight
-// bytes per table step.
+// Bytes into the file CRC: the same values as bbc_crc_step byte by byte,
+// sixteen bytes per table step.
 std::uint16_t bbc_crc(std::uint16_t crc, std::span<const std::uint8_t> bytes);
 
 // The file CRC of a host file; 0, after a message, when it cannot be opened.

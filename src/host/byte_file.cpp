@@ -5,23 +5,35 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vasket {
 
 namespace {
-const char* c_mode(byte_file::mode m)
+// The host's open flags for each mode, and the stdio mode over them.
+struct open_form {
+    int flags;
+    const char* stdio;
+};
+
+open_form form_of(byte_file::mode m)
 {
     switch (m) {
-    case byte_file::mode::read: return "rb";
-    case byte_file::mode::read_write: return "r+b";
-    case byte_file::mode::create: return "wb";
-    case byte_file::mode::append: return "ab";
-    case byte_file::mode::text_read: return "r";
-    case byte_file::mode::text_create: return "w";
+    case byte_file::mode::read: return {O_RDONLY, "rb"};
+    case byte_file::mode::read_write: return {O_RDWR, "r+b"};
+    case byte_file::mode::create: return {O_WRONLY | O_CREAT | O_TRUNC, "wb"};
+    case byte_file::mode::append: return {O_WRONLY | O_CREAT | O_APPEND, "ab"};
+    case byte_file::mode::text_read: return {O_RDONLY, "r"};
+    case byte_file::mode::text_create: return {O_WRONLY | O_CREAT | O_TRUNC, "w"};
     }
-    return "rb";
+    return {O_RDONLY, "rb"};
 }
+
+// The stream's buffer: the size the host would choose for a disc file, given
+// here so that the stream never asks the host for it.
+constexpr std::size_t buffer_size = 4096;
 
 // A name holding a zero byte would be cut short by the host and name another
 // file; no host operation takes one.
@@ -37,31 +49,42 @@ bool is_pipe(const std::string& name)
     struct stat st {};
     return stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
-
-// A directory opens for reading on Linux, but no byte can be read from it;
-// it is never a usable image or archive file.
-bool is_directory(std::FILE* f)
-{
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
-}
 } // namespace
 
+// The file is opened without waiting, so that a named pipe cannot hang the run,
+// and looked at once: a pipe is never an image, an archive file or an output of
+// ours, and a directory opens for reading on Linux but gives no byte.
 byte_file::byte_file(const std::string& name, mode m)
-    : f_(host_name_ok(name) && !is_pipe(name) ? std::fopen(name.c_str(), c_mode(m)) : nullptr)
 {
-    if (f_ != nullptr && is_directory(f_)) {
-        std::fclose(f_);
-        f_ = nullptr;
-        errno = EISDIR;
+    if (!host_name_ok(name))
+        return;
+    const open_form form = form_of(m);
+    const int fd = ::open(name.c_str(), form.flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = why;
+        return;
     }
-    if (f_ != nullptr)
-        pos_ = (m == mode::append) ? -1 : 0;
+    // Only devices heed the flag; they are read and written waiting, as usual.
+    if (!S_ISREG(st.st_mode))
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    f_ = fdopen(fd, form.stdio);
+    if (f_ == nullptr) {
+        ::close(fd);
+        return;
+    }
+    buffer_ = std::make_unique<char[]>(buffer_size);
+    std::setvbuf(f_, buffer_.get(), _IOFBF, buffer_size);
+    pos_ = (m == mode::append) ? -1 : 0;
 }
 
 byte_file::byte_file(byte_file&& other) noexcept
-    : f_(std::exchange(other.f_, nullptr)), pos_(other.pos_), last_(other.last_),
-      write_failed_(other.write_failed_)
+    : f_(std::exchange(other.f_, nullptr)), buffer_(std::move(other.buffer_)), pos_(other.pos_),
+      last_(other.last_), write_failed_(other.write_failed_)
 {
 }
 
@@ -70,6 +93,7 @@ byte_file& byte_file::operator=(byte_file&& other) noexcept
     if (this != &other) {
         close(); // never drop an open handle
         f_ = std::exchange(other.f_, nullptr);
+        buffer_ = std::move(other.buffer_);
         pos_ = other.pos_;
         last_ = other.last_;
         write_failed_ = other.write_failed_;
@@ -235,6 +259,7 @@ bool byte_file::close()
     if (std::fclose(f_) != 0)
         write_failed_ = true;
     f_ = nullptr;
+    buffer_.reset();
     pos_ = -1;
     last_ = last_op::none;
     return !write_failed_;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +53,7 @@ private:
     void turn(last_op op); // the positioning call ISO C wants between a read and a write
 
     std::FILE* f_ = nullptr;
+    std::unique_ptr<char[]> buffer_; // the stream's buffer, freed after the stream
     long pos_ = -1; // where the stream stands; -1 when unknown
     last_op last_ = last_op::none;
     bool write_failed_ = false;

@@ -68,7 +68,7 @@ TEST(FileCrc, KnownValues)
 }
 
 // The table-driven CRC must give the bit-by-bit values for every length (the
-// eight-byte steps and the bytes left over) and every way of cutting the bytes
+// table steps and the bytes left over) and every way of cutting the bytes
 // into pieces, from any value carried in.
 TEST(FileCrc, TableStepsAgreeWithTheBitByBitDefinition)
 {

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# make bench: builds vasket and the benchmarks (Release), makes the workload with
+# vasket itself in a scratch folder, and prints for each case the median time of
+# vasket and of a plain program doing the same file I/O, their ratio and the peak
+# memory of each; then the micro-benchmarks of the file CRC and the catalogue.
+#
+#   bench/run.sh [BUILD_DIR]      ROUNDS=n sets the rounds per case (default 5);
+#                                 BENCH_WORK=DIR builds the workload in DIR and keeps it
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build-bench}")
+rounds=${ROUNDS:-5}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVASKET_BENCH=ON -DVASKET_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+
+vasket=$build/vasket
+runner=$build/bench/vasket_bench_runner
+if [ -n "${BENCH_WORK:-}" ]; then
+  work=$(realpath -m "$BENCH_WORK")
+  rm -rf "$work" && mkdir -p "$work"
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
+cd "$work"
+
+quiet() { "$@" >/dev/null; }
+fill() { "$runner" fill "$1" "$2" > "$3"; }
+# a host file with an info file that puts it in directory $ with load 1900, exec 8023
+archive_file() { fill "$2" "$3" "$1"; printf '$.%s 1900 8023' "$1" > "$1.inf"; }
+# an empty image of 1023 sectors
+new_max_image() { quiet "$vasket" -new "$1"; quiet "$vasket" -max "$1"; }
+
+echo "building the workload in a scratch folder ..."
+
+# A full 80-track image: 31 files in 798 sectors.
+mkdir files && (
+  cd files
+  for i in $(seq 1 31); do archive_file "$(printf 'F%02d' "$i")" $((i == 31 ? 48 * 256 - 7 : 25 * 256 - i)) "$i"; done
+  quiet "$vasket" -a ../full.ssd F??
+)
+
+# 500 copies of it, for -crc; and a one-file image for the memory rows.
+mkdir crc && for i in $(seq 1 500); do cp full.ssd "crc/$i.ssd"; done
+(cd files && quiet "$vasket" -a ../small.ssd F01)
+
+# -e: what one extraction leaves, as a tar file for the reference.
+mkdir once && cp full.ssd once/ && (cd once && quiet "$vasket" -e full.ssd && rm full.ssd && tar -cf ../full.tar .)
+
+# -icrc: 2,000 archive files of 1 byte to 64 KB (sizes evenly spread on a log
+# scale), put on images and extracted again, so that vasket writes their info files.
+mkdir icrc pack
+awk 'BEGIN { for (i = 0; i < 2000; i++) printf "%d\n", int(exp(log(65536) * i / 1999) + 0.5) }' > sizes
+(
+  cd pack
+  n=0 image=0 used=0 count=0 names=()
+  flush() {
+    [ ${#names[@]} -eq 0 ] && return
+    new_max_image "p$image.ssd"
+    quiet "$vasket" -a "p$image.ssd" "${names[@]}"
+    cp "p$image.ssd" ../icrc/ && (cd ../icrc && quiet "$vasket" -es "p$image.ssd" && rm "p$image.ssd" "p$image.cat")
+    image=$((image + 1)) used=0 names=()
+  }
+  while read -r size; do
+    n=$((n + 1)); name=$(printf 'F%04d' "$n"); sectors=$(((size + 255) / 256))
+    if [ $((used + sectors)) -gt 1021 ] || [ ${#names[@]} -eq 31 ]; then flush; fi
+    archive_file "$name" "$size" "$n"
+    names+=("$name") used=$((used + sectors))
+  done < ../sizes
+  flush
+)
+mapfile -t icrc_archives < <(cd icrc && ls | grep -v '\.inf$')
+mapfile -t icrc_all < <(cd icrc && ls)
+[ ${#icrc_archives[@]} -eq 2000 ] || { echo "bench: expected 2000 archive files, made ${#icrc_archives[@]}" >&2; exit 1; }
+
+# -min: a full 1023-sector image, every other file then deleted.
+(
+  cd files
+  for i in $(seq 1 31); do archive_file "$(printf 'G%02d' "$i")" $((32 * 256 - i)) "$((100 + i))"; done
+  new_max_image ../gaps.ssd
+  quiet "$vasket" -a ../gaps.ssd G??
+  quiet "$vasket" -d ../gaps.ssd $(for i in $(seq 1 2 31); do printf 'G%02d ' "$i"; done)
+)
+mkdir min
+
+# -splitds and -interss: an 80-track double-density image, joined by vasket.
+fill $((80 * 18 * 256)) 7 side0 && fill $((80 * 18 * 256)) 8 side1
+quiet "$vasket" -interss dd side0 side1 big.dsd
+quiet "$vasket" -splitds dd big.dsd
+
+# The cases.
+t=$'\t'
+{
+  echo "case$t-crc of 500 full 80-track images vs cat$t$rounds${t}1.5"
+  for i in $(seq 1 500); do echo "a${t}crc$t$vasket$t-crc$t$i.ssd"; done
+  for i in $(seq 1 500); do echo "b${t}crc${t}cat$t$i.ssd"; done
+
+  echo "case$t-e of a 31-file image, 200 times vs tar -x$t$rounds${t}1.5"
+  echo "prep${t}a${t}rm -rf ev && mkdir ev && for i in \$(seq 1 200); do mkdir ev/\$i && ln full.ssd ev/\$i/; done"
+  echo "prep${t}b${t}rm -rf et && mkdir et && for i in \$(seq 1 200); do mkdir et/\$i; done"
+  for i in $(seq 1 200); do echo "a${t}ev/$i$t$vasket$t-e${t}full.ssd"; done
+  for i in $(seq 1 200); do echo "b${t}et/$i${t}tar$t-xf$t$work/full.tar"; done
+
+  echo "case$t-icrc of 2,000 archive files vs cksum$t$rounds${t}1.5"
+  (IFS=$t; echo "a${t}icrc$t$vasket$t-icrc$t${icrc_archives[*]}")
+  (IFS=$t; echo "b${t}icrc${t}cksum$t${icrc_all[*]}")
+
+  echo "case$t-min of a gapped 1023-sector image, 50 times vs cp$t$rounds${t}1.5"
+  echo "prep${t}a${t}rm -f min/* && for i in \$(seq 1 50); do cp gaps.ssd min/\$i.ssd; done"
+  for i in $(seq 1 50); do echo "a${t}min$t$vasket$t-min$t$i.ssd"; done
+  for i in $(seq 1 50); do echo "b${t}min${t}cp$t../gaps.ssd${t}c$i.ssd"; done
+
+  echo "case$t-splitds dd of an 80-track image, 50 times vs cp$t$rounds${t}1.5"
+  for i in $(seq 1 50); do echo "a$t.$t$vasket$t-splitds${t}dd${t}big.dsd"; done
+  for i in $(seq 1 50); do echo "b$t.${t}cp${t}big.dsd${t}copy.dsd"; done
+
+  echo "case$t-interss dd of two 80-track sides, 50 times vs cp$t$rounds${t}1.5"
+  for i in $(seq 1 50); do echo "a$t.$t$vasket$t-interss${t}dd${t}big.0${t}big.1${t}joined.dsd"; done
+  for i in $(seq 1 50); do echo "b$t.${t}cp${t}big.dsd${t}copy.dsd"; done
+
+  echo "case${t}peak memory: -splitds dd of 720 KB vs cat$t$rounds${t}2${t}rss"
+  echo "a$t.$t$vasket$t-splitds${t}dd${t}big.dsd"
+  echo "b$t.${t}cat${t}big.dsd"
+
+  echo "case${t}peak memory: -crc of a one-file image vs cat$t$rounds${t}2${t}rss"
+  echo "a$t.$t$vasket$t-crc${t}small.ssd"
+  echo "b$t.${t}cat${t}small.ssd"
+} > cases
+
+echo "vasket $("$vasket" -V | tr -d '\n'), $rounds rounds per case, medians of each side's total"
+echo
+"$runner" cases
+echo
+"$build/bench/vasket_micro_bench" --benchmark_min_time=0.2 2>&1 | grep -v '^\*\*\*WARNING\*\*\* Library was built as DEBUG'

@@ -1,0 +1,218 @@
+// Times whole commands side by side: each case runs its vasket commands and its
+// reference commands in turn, several rounds, and prints the median of each
+// side's total, their ratio and the largest resident set a command reached.
+//
+//   vasket_bench_runner CASES     runs the cases of the file CASES
+//   vasket_bench_runner fill N S  writes N pseudo-random bytes (seed S) to stdout
+//
+// CASES holds tab-separated lines:
+//   case  LABEL ROUNDS TARGET [rss]  starts a case; TARGET is the largest ratio
+//                                    that meets it; with rss the ratio compares
+//                                    peak memory instead of time
+//   prep  a|b COMMAND                a shell command run, untimed, before each
+//                                    round of that side
+//   a     DIR ARG...                 a vasket command, run in DIR
+//   b     DIR ARG...                 a reference command, run in DIR
+// Every command's standard input and output are /dev/null; a command that fails
+// ends the benchmark, since its time would mean nothing.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct command {
+    std::string dir;
+    std::vector<std::string> args;
+};
+
+struct side {
+    std::string prep;
+    std::vector<command> commands;
+};
+
+struct bench_case {
+    std::string label;
+    int rounds = 5;
+    double target = 1.5;
+    bool compare_rss = false;
+    side sides[2];
+};
+
+struct side_result {
+    double median_ms = 0;
+    long peak_rss_kb = 0;
+};
+
+[[noreturn]] void die(const std::string& why)
+{
+    std::cerr << "vasket_bench_runner: " << why << "\n";
+    std::exit(2);
+}
+
+std::vector<std::string> split_tabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, '\t'))
+        fields.push_back(field);
+    return fields;
+}
+
+std::vector<bench_case> read_cases(const char* name)
+{
+    std::ifstream in(name);
+    if (!in)
+        die(std::string("cannot read ") + name);
+    std::vector<bench_case> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = split_tabs(line);
+        if (f.empty() || f[0].empty() || f[0][0] == '#')
+            continue;
+        if (f[0] == "case") {
+            if (f.size() < 4)
+                die("case needs LABEL ROUNDS TARGET: " + line);
+            bench_case c;
+            c.label = f[1];
+            c.rounds = std::max(1, std::atoi(f[2].c_str()));
+            c.target = std::atof(f[3].c_str());
+            c.compare_rss = f.size() > 4 && f[4] == "rss";
+            cases.push_back(c);
+            continue;
+        }
+        if (cases.empty())
+            die("a line before the first case: " + line);
+        bench_case& c = cases.back();
+        if (f[0] == "prep" && f.size() == 3 && (f[1] == "a" || f[1] == "b"))
+            c.sides[f[1] == "b"].prep = f[2];
+        else if ((f[0] == "a" || f[0] == "b") && f.size() >= 3)
+            c.sides[f[0] == "b"].commands.push_back({f[1], {f.begin() + 2, f.end()}});
+        else
+            die("unreadable line: " + line);
+    }
+    return cases;
+}
+
+// Runs one command to its end; returns its peak resident set in kB. The child is
+// forked, not spawned with a shared address space: the kernel counts the memory
+// a process had before its exec into its peak, and a forked child has only the
+// pages it copied, not this runner's program and libraries.
+long run(const command& cmd)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : cmd.args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0)
+        die("cannot fork");
+    if (pid == 0) {
+        const int null_in = open("/dev/null", O_RDONLY);
+        const int null_out = open("/dev/null", O_WRONLY);
+        if (null_in < 0 || null_out < 0 || dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 ||
+            chdir(cmd.dir.c_str()) != 0)
+            _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        die("lost " + cmd.args[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string line;
+        for (const std::string& a : cmd.args)
+            line += " " + a;
+        die("failed (in " + cmd.dir + "):" + line);
+    }
+    return usage.ru_maxrss;
+}
+
+void prepare(const side& s)
+{
+    if (!s.prep.empty() && std::system(s.prep.c_str()) != 0)
+        die("preparation failed: " + s.prep);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The rounds alternate between the sides, so that both see the same machine.
+void measure(const bench_case& c, side_result (&result)[2])
+{
+    std::vector<double> totals[2];
+    for (int round = 0; round < c.rounds; ++round) {
+        for (int s = 0; s < 2; ++s) {
+            prepare(c.sides[s]);
+            const auto start = std::chrono::steady_clock::now();
+            for (const command& cmd : c.sides[s].commands)
+                result[s].peak_rss_kb = std::max(result[s].peak_rss_kb, run(cmd));
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            totals[s].push_back(took.count());
+        }
+    }
+    for (int s = 0; s < 2; ++s)
+        result[s].median_ms = median(totals[s]);
+}
+
+void fill(long count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(count));
+    for (auto& b : bytes)
+        b = static_cast<unsigned char>(random() >> 24);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        die("cannot write the bytes");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 4 && std::strcmp(argv[1], "fill") == 0) {
+        fill(std::atol(argv[2]), static_cast<unsigned>(std::atol(argv[3])));
+        return 0;
+    }
+    if (argc != 2)
+        die("usage: vasket_bench_runner CASES | fill COUNT SEED");
+
+    const std::vector<bench_case> cases = read_cases(argv[1]);
+    std::printf("%-52s %11s %11s %7s %8s %9s %9s\n", "case (vasket vs reference)", "vasket ms", "ref ms",
+                "ratio", "target", "vasket kB", "ref kB");
+    int missed = 0;
+    for (const bench_case& c : cases) {
+        side_result r[2];
+        measure(c, r);
+        const double ratio = c.compare_rss ? static_cast<double>(r[0].peak_rss_kb) / static_cast<double>(r[1].peak_rss_kb)
+                                           : r[0].median_ms / r[1].median_ms;
+        const bool met = ratio <= c.target;
+        missed += met ? 0 : 1;
+        std::printf("%-52s %11.1f %11.1f %6.2fx %s%5.1fx %9ld %9ld\n", c.label.c_str(), r[0].median_ms,
+                    r[1].median_ms, ratio, met ? "<=" : "> ", c.target, r[0].peak_rss_kb, r[1].peak_rss_kb);
+        std::fflush(stdout);
+    }
+    std::printf("\n%s\n", missed == 0 ? "every case meets its target"
+                                      : (std::to_string(missed) + " case(s) miss their target").c_str());
+    return 0;
+}
