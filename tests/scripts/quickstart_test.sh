@@ -3,7 +3,8 @@
 # samples/quickstart.sh, and the transcript shown after it is what the script
 # prints when run in an empty folder.
 # Usage: quickstart_test.sh README.md samples/quickstart.sh PATH/TO/vasket
-readme=$1 script=$2 bin=$3
+absolute() { (cd "$(dirname "$1")" && printf '%s/%s\n' "$(pwd)" "$(basename "$1")"); }
+readme=$1 script=$(absolute "$2") bin=$(absolute "$3")
 scratch=$(mktemp -d) || exit 1
 trap 'rm -rf "$scratch"' EXIT
 
