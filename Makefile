@@ -1,8 +1,11 @@
 # make        builds build/vasket
 # make test   builds and runs every test (warnings are errors), then the same
 #             tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# make demo   builds and runs the tool on the sample image
-# make bench  builds a Release build in build-bench, makes a workload with the tool
+# make demo   builds the tool and runs the README's quick start in a scratch folder
+# make install   builds and installs the binary, the manual page and the bash
+#             completion under PREFIX (default /usr/local), below DESTDIR if given
+# make package   builds a Release binary in PKG_BUILD and makes a Debian package of it
+# make bench  builds a Release build in BENCH_BUILD, makes a workload with the tool
 #             and prints vasket's times beside plain cat, cp, tar and cksum
 # make fuzz   builds the fuzz targets with clang and runs each for FUZZ_SECONDS
 #             (the harness works in a folder of its own, so every path is absolute)
@@ -11,12 +14,15 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+PREFIX ?= /usr/local
+PKG_BUILD ?= build-package
 BENCH_BUILD ?= build-bench
+
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_listing fuzz_info_file fuzz_split_cat fuzz_conversions fuzz_image_edits fuzz_archive_files
 
-.PHONY: all test test-plain test-sanitize demo bench fuzz clean
+.PHONY: all test test-plain test-sanitize demo install package bench fuzz clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -36,17 +42,18 @@ test-sanitize:
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 demo: all
-	@echo '$$ vasket -crc samples/demo.ssd'
-	@./$(BUILD)/vasket -crc samples/demo.ssd
-	@set -e; bin=$(abspath $(BUILD))/vasket; work=$$(mktemp -d); \
-	  cp samples/demo.ssd $$work/; cd $$work; \
-	  echo '$$ vasket -e demo.ssd    (every file, with its .inf, and demo.cat)'; $$bin -e demo.ssd; \
-	  ls; echo '$$ cat demo.$$_HELLO.inf'; cat 'demo.$$_HELLO.inf'; echo; \
-	  echo '$$ vasket -a copy.ssd demo.$$_!BOOT demo.$$_HELLO demo.B_NOTES'; \
-	  $$bin -a copy.ssd 'demo.$$_!BOOT' 'demo.$$_HELLO' demo.B_NOTES; \
-	  echo '$$ vasket -crc copy.ssd'; $$bin -crc copy.ssd; \
-	  if cmp -s demo.ssd copy.ssd; then echo 'copy.ssd is byte for byte demo.ssd'; fi; \
-	  cd /; rm -rf $$work
+	@set -e; bin=$(abspath $(BUILD))/vasket; script=$(abspath samples/quickstart.sh); \
+	  work=$$(mktemp -d); trap 'rm -rf "$$work"' EXIT; cd "$$work"; sh "$$script" "$$bin"
+
+install:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD)
+
+package:
+	cmake -S . -B $(PKG_BUILD) -DCMAKE_BUILD_TYPE=Release -DVASKET_TESTS=OFF -DVASKET_SANITIZE=OFF -DVASKET_FUZZ=OFF
+	cmake --build $(PKG_BUILD) -j $(JOBS)
+	cd $(PKG_BUILD) && cpack -G DEB
 
 bench:
 	bench/run.sh $(BENCH_BUILD)
@@ -64,4 +71,4 @@ fuzz:
 	done
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(PKG_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
