@@ -94,6 +94,7 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
                     continue;
                 }
                 if (!rename_file(infofile, nieuwe_naam)) {
+                    note_failed_file();
                     say("Info file %s cannot be renamed to %s, %s skipped\n", infofile.c_str(),
                         nieuwe_naam.c_str(), bbcfile_naam.c_str());
                     continue;
@@ -103,8 +104,10 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
 
         const std::optional<std::uint16_t> crc =
             v.args == 3 ? std::optional<std::uint16_t>(v.crc) : std::nullopt;
-        if (!write_text_replacing(infofile, catalogue_split_form(bbcfile_naam, v.load, v.exec, v.locked, crc)))
+        if (!write_text_replacing(infofile, catalogue_split_form(bbcfile_naam, v.load, v.exec, v.locked, crc))) {
+            note_failed_file();
             say("Info file %s cannot be created\n", infofile.c_str());
+        }
     }
 
     // 4. fpcat closes itself.

@@ -49,6 +49,7 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
     if (!name_taken(catalogus))
         return true;
     if (!rename_file(catalogus, oude_catalogus)) {
+        note_failed_file();
         say("%s cannot be renamed to %s\n", catalogus.c_str(), oude_catalogus.c_str());
         return false;
     }
@@ -70,6 +71,7 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
         }
     }
     if (!complete) {
+        note_failed_file();
         say("%s cannot be written, kept as it was\n", catalogus.c_str());
         rename_file(oude_catalogus, catalogus);
         return false;
@@ -138,6 +140,7 @@ void xbeeb(int argc, char* argv[], int options)
         const auto move_archive = [&] {
             if (steps.move(archive, bbcfile_naam))
                 return true;
+            note_failed_file();
             say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
             return false;
         };
@@ -170,6 +173,7 @@ void xbeeb(int argc, char* argv[], int options)
                 bbcfile_naam = nieuwe_naam;
             if (answer == clash_answer::rename_existing) {
                 if (!rename_file(bbcfile_naam, nieuwe_naam)) {
+                    note_failed_file();
                     say("File %s cannot be renamed to %s, skipping file %s\n", bbcfile_naam.c_str(),
                         nieuwe_naam.c_str(), archive.c_str());
                     continue;
@@ -193,7 +197,13 @@ void xbeeb(int argc, char* argv[], int options)
                               static_cast<unsigned long>(line.loadaddress),
                               static_cast<unsigned long>(line.execaddress), static_cast<unsigned long>(length),
                               unsigned{crc})) {
-            say("%s cannot be opened, %s kept\n", catalogus.c_str(), archive.c_str());
+            // The move is undone, so the line printed for it is answered here.
+            note_failed_file();
+            if (same)
+                say("%s cannot be written, %s kept\n", catalogus.c_str(), archive.c_str());
+            else
+                say("%s cannot be written, renamed file %s back to %s\n", catalogus.c_str(), bbcfile_naam.c_str(),
+                    archive.c_str());
             steps.undo();
             continue;
         }

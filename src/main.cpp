@@ -16,6 +16,8 @@ int main(int argc, char* argv[])
     } catch (const vasket::end_of_run& end) {
         status = end.status;
     }
+    if (status == 0 && vasket::some_file_failed())
+        status = 1;
     if (!vasket::flush_stdout()) {
         std::fputs("vasket: standard output could not be written\n", stderr);
         return 1;

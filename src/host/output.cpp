@@ -9,6 +9,8 @@
 namespace vasket {
 
 namespace {
+bool file_failed = false;
+
 bool stdout_is_terminal()
 {
     static const bool terminal = isatty(STDOUT_FILENO) != 0;
@@ -38,6 +40,16 @@ void write_formatted(std::FILE* out, const char* format, va_list args)
     std::fwrite(text.data(), 1, text.size(), out);
 }
 } // namespace
+
+void note_failed_file()
+{
+    file_failed = true;
+}
+
+bool some_file_failed()
+{
+    return file_failed;
+}
 
 void end_run(int status)
 {

@@ -26,6 +26,12 @@ struct end_of_run {
 // say(), then end the run with exit status 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void fail(const char* format, ...);
 
+// A file of ours that could not be created, written or renamed, where the run
+// goes on with the next one after its message: the run then ends with status 1,
+// not 0, so that a script sees that not everything was done.
+void note_failed_file();
+bool some_file_failed();
+
 // Flushes standard output; false when something could not be written.
 bool flush_stdout();
 

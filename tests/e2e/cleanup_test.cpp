@@ -118,24 +118,27 @@ TEST(Cleanup, FailuresLeaveEveryFileAsItWas)
                              {"BAD", "abc"},
                              {"BAD.inf", "$.BAD"}};
     const std::string question = "bestand X1 -> GAME:\n" + clash_prompt + "new name?";
+    // A refusal is the run's answer to what it found; a rename that fails is a
+    // failure of the run, which goes on but ends with status 1.
     const struct {
         const char* input;
+        int status;
         std::string out;
     } cases[] = {
         // A typed name that is taken is refused, for answers 2 and 3.
-        {"n OTHER", question + "File OTHER already exists, skipping file X1\n"},
-        {"e OTHER", question + "File OTHER already exists, skipping file X1\n"},
+        {"n OTHER", 0, question + "File OTHER already exists, skipping file X1\n"},
+        {"e OTHER", 0, question + "File OTHER already exists, skipping file X1\n"},
         // A rename that fails.
-        {"n nodir/NEW", question + "File X1 cannot be renamed to nodir/NEW, skipping file X1\n"},
+        {"n nodir/NEW", 1, question + "File X1 cannot be renamed to nodir/NEW, skipping file X1\n"},
         // Answer 3: the existing file cannot be moved aside.
-        {"e nodir/OLD", question + "File GAME cannot be renamed to nodir/OLD, skipping file X1\n"},
+        {"e nodir/OLD", 1, question + "File GAME cannot be renamed to nodir/OLD, skipping file X1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
         scratch_dir dir;
         write_all(dir, before);
         const outcome r = run_vasket(dir, {"-y", "BAD", "X1"}, c.input);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "Info file BAD.inf has no load and execution address, skipping file\n" + c.out);
         expect_files(dir, before);
     }
@@ -147,7 +150,7 @@ TEST(Cleanup, AnInfoFileThatCannotBeWrittenUndoesTheRename)
     write_all(dir, {{"X1", "abc"}, {"X1.inf", "$.GAME 1900 8023 CRC=9DD6"}});
     dir.make_dir("GAME.inf"); // no file can replace a directory
     const outcome r = run_vasket(dir, {"-y", "X1"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Bestand X1        ($.GAME   ) CRC in orde, info file GAME.inf cannot be written, skipping file\n");
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"GAME.inf", "X1", "X1.inf"}));
     EXPECT_EQ(dir.read("X1"), "abc");
@@ -180,7 +183,7 @@ TEST(Cleanup, AFailureAfterAnswerOneKeepsTheFileItWasToReplace)
         if (c.limit >= 0)
             o.stdout_path = "/dev/null";
         const outcome r = run_vasket_with(dir, {"-y", "X1"}, o);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         if (c.limit < 0) {
             EXPECT_EQ(r.out, "bestand X1 -> GAME:\n" + clash_prompt +
                                  "Bestand X1        ($.GAME   ) CRC in orde, info file GAME.inf cannot be written, "

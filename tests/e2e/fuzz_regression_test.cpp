@@ -20,9 +20,9 @@ TEST(FuzzRegression, FoundInputsEndNormallyAndLoseNothing)
     // named another file, and the search for a free temporary name never ended.
     const std::string zero_name_info("$.EL\0\0\0,, FF802FF1900 FF8023 Locked CRC=9FD'", 44);
     const finding cases[] = {
-        {"-y, zero bytes in the DFS name", {"-y", "GAME"}, {{"GAME", "abc"}, {"GAME.inf", zero_name_info}}, 0,
+        {"-y, zero bytes in the DFS name", {"-y", "GAME"}, {{"GAME", "abc"}, {"GAME.inf", zero_name_info}}, 1,
          "File GAME cannot be renamed to EL, skipping file GAME\n"},
-        {"-x, zero bytes in the DFS name", {"-x", "GAME"}, {{"GAME", "abc"}, {"GAME.inf", zero_name_info}}, 0,
+        {"-x, zero bytes in the DFS name", {"-x", "GAME"}, {{"GAME", "abc"}, {"GAME.inf", zero_name_info}}, 1,
          "File GAME cannot be renamed to $.EL, skipping file\n"},
     };
     for (const auto& c : cases) {

@@ -156,7 +156,7 @@ TEST(SplitCat, ProblemsWithOneLineOrTheText)
     dir.write("$.GAME.inf", "old");
     // An info file that cannot be created is reported; the old one is kept.
     const outcome r = run_vasket(dir, {"-s", "cat.txt"}, "n nodir/x.inf");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "No addresses for $.BAD, line skipped\n"
                      "No addresses for $.NONE, line skipped\n"
                      "bestand $.GAME -> $.GAME.inf:\n" +

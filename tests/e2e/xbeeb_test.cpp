@@ -212,9 +212,18 @@ TEST(Xbeeb, ACatalogueThatCannotBeOpenedKeepsTheArchiveFile)
     write_all(dir, {{"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"}});
     dir.make_dir("__CATALOG__"); // cannot be opened for appending
     const outcome r = run_vasket(dir, {"-x", "X1"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "renamed file X1 to $.ELITE\n__CATALOG__ cannot be opened, X1 kept\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "renamed file X1 to $.ELITE\n__CATALOG__ cannot be written, renamed file $.ELITE back to X1\n");
     expect_files(dir, {{"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"}, {"__CATALOG__", directory}});
+
+    // A file that already bears its name was not moved, and is only kept.
+    scratch_dir named;
+    write_all(named, {{"$.ELITE", "abc"}, {"$.ELITE.inf", "$.ELITE FF1900 FF8023 L"}});
+    named.make_dir("__CATALOG__");
+    const outcome same = run_vasket(named, {"-x", "$.ELITE"});
+    EXPECT_EQ(same.status, 1);
+    EXPECT_EQ(same.out, "__CATALOG__ cannot be written, $.ELITE kept\n");
+    expect_files(named, {{"$.ELITE", "abc"}, {"$.ELITE.inf", "$.ELITE FF1900 FF8023 L"}, {"__CATALOG__", directory}});
 }
 
 TEST(Xbeeb, AFailureAfterAnswerOneKeepsTheFileItWasToReplace)
@@ -250,7 +259,7 @@ TEST(Xbeeb, AFailureAfterAnswerOneKeepsTheFileItWasToReplace)
         if (c.out.empty())
             o.stdout_path = "/dev/null";
         const outcome r = run_vasket_with(dir, {"-x", "X1"}, o);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         if (!c.out.empty()) {
             EXPECT_EQ(r.out, c.out);
         }
@@ -273,7 +282,7 @@ TEST(Xbeeb, AnAppendCutShortLeavesNoHalfLine)
     run_options o;
     o.file_size_limit = static_cast<long>(catalogue.size()) + 12;
     const outcome r = run_vasket_with(dir, {"-x", "X1"}, o);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "renamed file X1 to $.ELITE\n__CATALOG__ cannot be opened, X1 kept\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "renamed file X1 to $.ELITE\n__CATALOG__ cannot be written, renamed file $.ELITE back to X1\n");
     expect_files(dir, {{"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"}, {"__CATALOG__", catalogue}});
 }
