@@ -24,6 +24,7 @@
 #include "archive/host_names.h"
 #include "archive/info_file.h"
 #include "dfs/catalogue.h"
+#include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
 #include "host/output.h"
@@ -243,39 +244,38 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
         }
     }
 
-    // 4. The copy; an image that ends inside the file ends the run, and the bytes
-    // copied so far stay in the archive file.
-    {
-        byte_file archive;
-        if (usable)
-            archive = byte_file(extract, byte_file::mode::create);
-        if (!archive) {
-            say("Archive file %s cannot be created, skipping file\n", extract.c_str());
-            x.file_failed = true;
-            return false;
-        }
-        read_dfs_file(image, e, [&archive](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
-        if (!archive.close()) {
-            say("Archive file %s cannot be written, skipping file\n", extract.c_str());
-            x.file_failed = true;
-            return false;
-        }
+    // 4. The copy, complete before it replaces a file of its name, so that a write
+    // that fails loses nothing; an image that ends inside the file ends the run,
+    // and the bytes copied so far then stand under the archive file's name.
+    const replace_result copied =
+        usable ? write_replacing(extract, byte_file::mode::create,
+                                 [&](byte_file& archive) {
+                                     read_dfs_file(image, e, [&archive](std::span<const std::uint8_t> bytes) {
+                                         archive.write(bytes);
+                                     });
+                                 })
+               : replace_result::not_created;
+    if (copied != replace_result::done) {
+        say(copied == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
+                                                  : "Archive file %s cannot be written, skipping file\n",
+            extract.c_str());
+        x.file_failed = true;
+        return false;
     }
 
-    // 5. The info file, with the CRC from a second read of the bytes.
+    // 5. The info file, with the CRC from a second read of the bytes; the old one
+    // is replaced only by a complete one.
     if (s.info) {
         std::uint16_t crc = 0;
         read_dfs_file(image, e, [&crc](std::span<const std::uint8_t> bytes) { crc = bbc_crc(crc, bytes); });
-        byte_file info(info_naam, byte_file::mode::text_create);
-        if (!info) {
-            say("Info file %s cannot be created\n", info_naam.c_str());
-            x.file_failed = true;
-            return false;
-        }
-        say_to(info.get_stream(), "%s",
-               extraction_form(name, e.loadaddress, e.execaddress, e.locked, crc).c_str());
-        if (!info.close()) {
-            say("Info file %s cannot be written\n", info_naam.c_str());
+        const std::string line = extraction_form(name, e.loadaddress, e.execaddress, e.locked, crc);
+        const replace_result info = write_replacing(info_naam, byte_file::mode::text_create, [&line](byte_file& out) {
+            say_to(out.get_stream(), "%s", line.c_str());
+        });
+        if (info != replace_result::done) {
+            say(info == replace_result::not_created ? "Info file %s cannot be created\n"
+                                                    : "Info file %s cannot be written\n",
+                info_naam.c_str());
             x.file_failed = true;
             return false;
         }

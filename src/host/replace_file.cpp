@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host/byte_file.h"
+#include "host/output.h"
 
 namespace vasket {
 
@@ -26,23 +27,41 @@ bool is_directory(const std::string& name)
 }
 } // namespace
 
-bool write_text_replacing(const std::string& name, const std::string& text)
+replace_result write_replacing(const std::string& name, byte_file::mode m,
+                               const std::function<void(byte_file&)>& fill)
 {
     const std::string temporary = free_name_beside(name);
     bool written = false;
     {
-        byte_file out(temporary, byte_file::mode::text_create);
+        byte_file out(temporary, m);
         if (!out)
-            return false;
-        for (const char c : text)
-            out.put(static_cast<std::uint8_t>(c));
+            return replace_result::not_created;
+        try {
+            fill(out);
+        } catch (const end_of_run&) {
+            out.close();
+            if (!rename_file(temporary, name))
+                remove_file(temporary);
+            throw;
+        }
         written = out.close();
     }
-    if (!written || !rename_file(temporary, name)) {
+    if (!written) {
         remove_file(temporary);
-        return false;
+        return replace_result::not_written;
     }
-    return true;
+    if (!rename_file(temporary, name)) {
+        remove_file(temporary);
+        return replace_result::not_created;
+    }
+    return replace_result::done;
+}
+
+bool write_text_replacing(const std::string& name, const std::string& text)
+{
+    return write_replacing(name, byte_file::mode::text_create, [&text](byte_file& out) {
+               out.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+           }) == replace_result::done;
 }
 
 bool append_formatted(const std::string& name, const char* format, ...)

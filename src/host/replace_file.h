@@ -2,8 +2,11 @@
 // written and never loses the file that stood under a name before.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "host/byte_file.h"
 
 namespace vasket {
 
@@ -12,6 +15,13 @@ namespace vasket {
 // On any failure the temporary file is removed, `name` is as it was, and the
 // result is false.
 bool write_text_replacing(const std::string& name, const std::string& text);
+
+// The same for any bytes: `fill` writes them into the temporary file, opened in
+// mode `m`. A run that ends while `fill` is writing (end_run) first puts the
+// bytes written so far in place under `name`.
+enum class replace_result { done, not_created, not_written };
+replace_result write_replacing(const std::string& name, byte_file::mode m,
+                               const std::function<void(byte_file&)>& fill);
 
 // Appends the formatted text to `name`, creating it when there is none. On any
 // failure the file is cut back to what it held (removed when it is new), and

@@ -531,32 +531,40 @@ TEST(Extract, FilesThatCannotBeWrittenAreReportedAndTheImageKept)
 {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no full device";
-    const struct {
-        const char* full;
-        const char* input;
-        int status;
-        std::string out;
-    } cases[] = {
-        {"games.$_ELITE", "o", 1,
-         "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt +
-             "Archive file games.$_ELITE cannot be written, skipping file\n"
-             "Diskimage games.ssd kept, not every file was extracted\n"},
-        {"games.cat", "", 1,
-         "File games.cat cannot be written\nDiskimage games.ssd kept, not every file was extracted\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.full);
-        scratch_dir dir;
-        dir.write("games.ssd", games_image());
-        std::filesystem::create_symlink("/dev/full", dir.at(c.full));
+    // The listing cannot be written: a full device stands under its name.
+    scratch_dir dir;
+    dir.write("games.ssd", games_image());
+    std::filesystem::create_symlink("/dev/full", dir.at("games.cat"));
+    const outcome r = run_vasket(dir, {"-er", "games.ssd"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "File games.cat cannot be written\nDiskimage games.ssd kept, not every file was extracted\n");
+    EXPECT_EQ(dir.read("games.ssd"), games_image());
+    EXPECT_EQ(dir.read("games.A_DATA"), "hello");
+}
 
-        const outcome r = run_vasket(dir, {"-er", "games.ssd"}, c.input);
-
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(dir.read("games.ssd"), games_image());
-        EXPECT_EQ(dir.read("games.A_DATA"), "hello");
-    }
+TEST(Extract, AnArchiveFileThatCannotBeWrittenLeavesTheFileItWasToReplace)
+{
+    // A file-size limit (as on a full disc) stops the copy of $.ELITE, which was
+    // to overwrite games.$_ELITE: the old file stays whole, no half copy is left
+    // under any name, and the other file and the listing are written.
+    const std::string elite(3000, 'e');
+    const std::string img = image_with({{'$', "ELITE", 0x1900, 0x8023, elite}, {'A', "DATA", 0x3000, 0, "hello"}});
+    scratch_dir dir;
+    dir.write("games.ssd", img);
+    dir.write("games.$_ELITE", "old");
+    run_options o;
+    o.input = "o";
+    o.file_size_limit = 2000;
+    const outcome r = run_vasket_with(dir, {"-er", "games.ssd"}, o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt +
+                         "Archive file games.$_ELITE cannot be written, skipping file\n"
+                         "Diskimage games.ssd kept, not every file was extracted\n");
+    EXPECT_EQ(dir.read("games.ssd"), img);
+    EXPECT_EQ(dir.read("games.$_ELITE"), "old");
+    EXPECT_EQ(dir.read("games.A_DATA"), "hello");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"games.$_ELITE", "games.A_DATA", "games.A_DATA.inf", "games.cat",
+                                                     "games.ssd"}));
 }
 
 // Every host name made from an image is a single file inside the prefix's folder.
