@@ -42,13 +42,6 @@ bool host_name_ok(const std::string& name)
     return name.find('\0') == std::string::npos;
 }
 
-// Opening a named pipe waits until the other end is opened too; a pipe is never
-// an image, an archive file or an output of ours, and must not hang the run.
-bool is_pipe(const std::string& name)
-{
-    struct stat st {};
-    return stat(name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
 } // namespace
 
 // The file is opened without waiting, so that a named pipe cannot hang the run,
@@ -289,9 +282,11 @@ void write_zeros(byte_file& to, long count)
 
 bool can_open_for_reading(const std::string& name)
 {
-    if (!host_name_ok(name))
+    // A name that the host cannot find cannot be opened either.
+    struct stat st {};
+    if (!host_name_ok(name) || stat(name.c_str(), &st) != 0)
         return false;
-    if (is_pipe(name))
+    if (S_ISFIFO(st.st_mode))
         return true; // it exists, and it is taken
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (f == nullptr)
@@ -310,7 +305,8 @@ bool file_exists(const std::string& name)
 
 bool name_taken(const std::string& name)
 {
-    return can_open_for_reading(name) || file_exists(name);
+    // Whatever can be opened for reading exists, so existence decides.
+    return file_exists(name);
 }
 
 bool same_file(const std::string& a, const std::string& b)

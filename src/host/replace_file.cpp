@@ -30,28 +30,31 @@ bool is_directory(const std::string& name)
 replace_result write_replacing(const std::string& name, byte_file::mode m,
                                const std::function<void(byte_file&)>& fill)
 {
-    const std::string temporary = free_name_beside(name);
+    // A free name is written at once; what stands under the name (a file, a
+    // link, a directory) is replaced only by a complete temporary file.
+    const bool replacing = file_exists(name);
+    const std::string target = replacing ? free_name_beside(name) : name;
     bool written = false;
     {
-        byte_file out(temporary, m);
+        byte_file out(target, m);
         if (!out)
             return replace_result::not_created;
         try {
             fill(out);
         } catch (const end_of_run&) {
             out.close();
-            if (!rename_file(temporary, name))
-                remove_file(temporary);
+            if (replacing && !rename_file(target, name))
+                remove_file(target);
             throw;
         }
         written = out.close();
     }
     if (!written) {
-        remove_file(temporary);
+        remove_file(target);
         return replace_result::not_written;
     }
-    if (!rename_file(temporary, name)) {
-        remove_file(temporary);
+    if (replacing && !rename_file(target, name)) {
+        remove_file(target);
         return replace_result::not_created;
     }
     return replace_result::done;

@@ -16,9 +16,10 @@ namespace vasket {
 // result is false.
 bool write_text_replacing(const std::string& name, const std::string& text);
 
-// The same for any bytes: `fill` writes them into the temporary file, opened in
-// mode `m`. A run that ends while `fill` is writing (end_run) first puts the
-// bytes written so far in place under `name`.
+// The same for any bytes: `fill` writes them into the file, opened in mode `m`;
+// a free name is written at once, and removed again when the writing fails. A
+// run that ends while `fill` is writing (end_run) first puts the bytes written
+// so far in place under `name`.
 enum class replace_result { done, not_created, not_written };
 replace_result write_replacing(const std::string& name, byte_file::mode m,
                                const std::function<void(byte_file&)>& fill);

@@ -546,9 +546,11 @@ TEST(Extract, AnArchiveFileThatCannotBeWrittenLeavesTheFileItWasToReplace)
 {
     // A file-size limit (as on a full disc) stops the copy of $.ELITE, which was
     // to overwrite games.$_ELITE: the old file stays whole, no half copy is left
-    // under any name, and the other file and the listing are written.
+    // under any name, and the other file and the listing are written. The copy of
+    // $.BIG, under a free name, is removed again.
     const std::string elite(3000, 'e');
-    const std::string img = image_with({{'$', "ELITE", 0x1900, 0x8023, elite}, {'A', "DATA", 0x3000, 0, "hello"}});
+    const std::string img = image_with(
+        {{'$', "BIG", 0, 0, elite}, {'$', "ELITE", 0x1900, 0x8023, elite}, {'A', "DATA", 0x3000, 0, "hello"}});
     scratch_dir dir;
     dir.write("games.ssd", img);
     dir.write("games.$_ELITE", "old");
@@ -559,6 +561,7 @@ TEST(Extract, AnArchiveFileThatCannotBeWrittenLeavesTheFileItWasToReplace)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt +
                          "Archive file games.$_ELITE cannot be written, skipping file\n"
+                         "Archive file games.$_BIG cannot be written, skipping file\n"
                          "Diskimage games.ssd kept, not every file was extracted\n");
     EXPECT_EQ(dir.read("games.ssd"), img);
     EXPECT_EQ(dir.read("games.$_ELITE"), "old");
