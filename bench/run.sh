@@ -90,43 +90,45 @@ fill $((80 * 18 * 256)) 7 side0 && fill $((80 * 18 * 256)) 8 side1
 quiet "$vasket" -interss dd side0 side1 big.dsd
 quiet "$vasket" -splitds dd big.dsd
 
-# The cases.
-t=$'\t'
+# The cases, in the runner's tab-separated lines; in a repeated line, @ stands
+# for the number of the repetition.
+line() { local IFS=$'\t'; echo "$*"; }
+repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; done; }
 {
-  echo "case$t-crc of 500 full 80-track images vs cat$t$rounds${t}1.5"
-  for i in $(seq 1 500); do echo "a${t}crc$t$vasket$t-crc$t$i.ssd"; done
-  for i in $(seq 1 500); do echo "b${t}crc${t}cat$t$i.ssd"; done
+  line case "-crc of 500 full 80-track images vs cat" "$rounds" 1.5
+  repeat 500 a crc "$vasket" -crc @.ssd
+  repeat 500 b crc cat @.ssd
 
-  echo "case$t-e of a 31-file image, 200 times vs tar -x$t$rounds${t}1.5"
-  echo "prep${t}a${t}rm -rf ev && mkdir ev && for i in \$(seq 1 200); do mkdir ev/\$i && ln full.ssd ev/\$i/; done"
-  echo "prep${t}b${t}rm -rf et && mkdir et && for i in \$(seq 1 200); do mkdir et/\$i; done"
-  for i in $(seq 1 200); do echo "a${t}ev/$i$t$vasket$t-e${t}full.ssd"; done
-  for i in $(seq 1 200); do echo "b${t}et/$i${t}tar$t-xf$t$work/full.tar"; done
+  line case "-e of a 31-file image, 200 times vs tar -x" "$rounds" 1.5
+  line prep a 'rm -rf ev && mkdir ev && for i in $(seq 1 200); do mkdir ev/$i && ln full.ssd ev/$i/; done'
+  line prep b 'rm -rf et && mkdir et && for i in $(seq 1 200); do mkdir et/$i; done'
+  repeat 200 a ev/@ "$vasket" -e full.ssd
+  repeat 200 b et/@ tar -xf "$work/full.tar"
 
-  echo "case$t-icrc of 2,000 archive files vs cksum$t$rounds${t}1.5"
-  (IFS=$t; echo "a${t}icrc$t$vasket$t-icrc$t${icrc_archives[*]}")
-  (IFS=$t; echo "b${t}icrc${t}cksum$t${icrc_all[*]}")
+  line case "-icrc of 2,000 archive files vs cksum" "$rounds" 1.5
+  line a icrc "$vasket" -icrc "${icrc_archives[@]}"
+  line b icrc cksum "${icrc_all[@]}"
 
-  echo "case$t-min of a gapped 1023-sector image, 50 times vs cp$t$rounds${t}1.5"
-  echo "prep${t}a${t}rm -f min/* && for i in \$(seq 1 50); do cp gaps.ssd min/\$i.ssd; done"
-  for i in $(seq 1 50); do echo "a${t}min$t$vasket$t-min$t$i.ssd"; done
-  for i in $(seq 1 50); do echo "b${t}min${t}cp$t../gaps.ssd${t}c$i.ssd"; done
+  line case "-min of a gapped 1023-sector image, 50 times vs cp" "$rounds" 1.5
+  line prep a 'rm -f min/* && for i in $(seq 1 50); do cp gaps.ssd min/$i.ssd; done'
+  repeat 50 a min "$vasket" -min @.ssd
+  repeat 50 b min cp ../gaps.ssd c@.ssd
 
-  echo "case$t-splitds dd of an 80-track image, 50 times vs cp$t$rounds${t}1.5"
-  for i in $(seq 1 50); do echo "a$t.$t$vasket$t-splitds${t}dd${t}big.dsd"; done
-  for i in $(seq 1 50); do echo "b$t.${t}cp${t}big.dsd${t}copy.dsd"; done
+  line case "-splitds dd of an 80-track image, 50 times vs cp" "$rounds" 1.5
+  repeat 50 a . "$vasket" -splitds dd big.dsd
+  repeat 50 b . cp big.dsd copy.dsd
 
-  echo "case$t-interss dd of two 80-track sides, 50 times vs cp$t$rounds${t}1.5"
-  for i in $(seq 1 50); do echo "a$t.$t$vasket$t-interss${t}dd${t}big.0${t}big.1${t}joined.dsd"; done
-  for i in $(seq 1 50); do echo "b$t.${t}cp${t}big.dsd${t}copy.dsd"; done
+  line case "-interss dd of two 80-track sides, 50 times vs cp" "$rounds" 1.5
+  repeat 50 a . "$vasket" -interss dd big.0 big.1 joined.dsd
+  repeat 50 b . cp big.dsd copy.dsd
 
-  echo "case${t}peak memory: -splitds dd of 720 KB vs cat$t$rounds${t}2${t}rss"
-  echo "a$t.$t$vasket$t-splitds${t}dd${t}big.dsd"
-  echo "b$t.${t}cat${t}big.dsd"
+  line case "peak memory: -splitds dd of 720 KB vs cat" "$rounds" 2 rss
+  line a . "$vasket" -splitds dd big.dsd
+  line b . cat big.dsd
 
-  echo "case${t}peak memory: -crc of a one-file image vs cat$t$rounds${t}2${t}rss"
-  echo "a$t.$t$vasket$t-crc${t}small.ssd"
-  echo "b$t.${t}cat${t}small.ssd"
+  line case "peak memory: -crc of a one-file image vs cat" "$rounds" 2 rss
+  line a . "$vasket" -crc small.ssd
+  line b . cat small.ssd
 } > cases
 
 echo "vasket $("$vasket" -V | tr -d '\n'), $rounds rounds per case, medians of each side's total"

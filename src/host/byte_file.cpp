@@ -31,9 +31,17 @@ open_form form_of(byte_file::mode m)
     return {O_RDONLY, "rb"};
 }
 
-// The stream's buffer: the size the host would choose for a disc file, given
-// here so that the stream never asks the host for it.
-constexpr std::size_t buffer_size = 4096;
+// The stream's buffer, given here so that the stream never asks the host for
+// its size. A file that is read, or read and written, at computed offsets gets
+// what the host would choose for a disc file: a larger one would be filled
+// anew at every jump between the catalogue and a file. A file that is only
+// written grows in order, and gathers its writes in a larger one.
+constexpr std::size_t buffer_size(byte_file::mode m)
+{
+    const bool only_written = m == byte_file::mode::create || m == byte_file::mode::append ||
+                              m == byte_file::mode::text_create;
+    return only_written ? 65536 : 4096;
+}
 
 // A name holding a zero byte would be cut short by the host and name another
 // file; no host operation takes one.
@@ -70,8 +78,8 @@ byte_file::byte_file(const std::string& name, mode m)
         ::close(fd);
         return;
     }
-    buffer_ = std::make_unique<char[]>(buffer_size);
-    std::setvbuf(f_, buffer_.get(), _IOFBF, buffer_size);
+    buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size(m));
+    std::setvbuf(f_, buffer_.get(), _IOFBF, buffer_size(m));
     pos_ = (m == mode::append) ? -1 : 0;
 }
 
