@@ -145,6 +145,7 @@ void xbeeb(int argc, char* argv[], int options)
             return false;
         };
         bool moved = false;
+        bool rewritten = false; // __CATALOG__ rewritten for answer 1; its old form is __CATALOG__%
         if (!same && name_taken(bbcfile_naam)) {
             const clash_answer answer = overschrijf_vraag(archive, nieuwe_naam);
             if (answer == clash_answer::skip)
@@ -164,6 +165,7 @@ void xbeeb(int argc, char* argv[], int options)
                 if (!move_archive())
                     continue;
                 moved = true;
+                rewritten = name_taken(catalogus);
                 if (!rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam)) {
                     steps.undo();
                     continue;
@@ -205,6 +207,10 @@ void xbeeb(int argc, char* argv[], int options)
                 say("%s cannot be written, renamed file %s back to %s\n", catalogus.c_str(), bbcfile_naam.c_str(),
                     archive.c_str());
             steps.undo();
+            // The file that was to be replaced is back, and so must be its line,
+            // which the rewrite left out.
+            if (rewritten)
+                rename_file(oude_catalogus, catalogus);
             continue;
         }
         steps.keep();

@@ -230,7 +230,8 @@ TEST(Xbeeb, AFailureAfterAnswerOneKeepsTheFileItWasToReplace)
 {
     // __CATALOG__ cannot be rewritten or appended to: a directory stands in its
     // way, or a file-size limit (as on a full disc) stops the writing. X1 goes
-    // back, and $.ELITE, which it was to replace, must still be there.
+    // back, and $.ELITE, which it was to replace, must still be there, with its
+    // line in __CATALOG__ also when the rewrite that left it out was complete.
     std::string long_catalogue = old_elite;
     for (int n = 0; n < 20; ++n)
         long_catalogue += other_line; // longer than the limit, unlike standard output
@@ -244,6 +245,7 @@ TEST(Xbeeb, AFailureAfterAnswerOneKeepsTheFileItWasToReplace)
         {"rewrite, file-size limit", long_catalogue, 500, question + "__CATALOG__ cannot be written, kept as it was\n"},
         {"rewrite, directory", directory, -1, question + "__CATALOG__ cannot be written, kept as it was\n"},
         {"append, file-size limit", "", 10, ""},
+        {"append after the rewrite, file-size limit", old_elite + other_line, 60, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
