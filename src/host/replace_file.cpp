@@ -1,6 +1,8 @@
 #include "host/replace_file.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -12,11 +14,19 @@ namespace vasket {
 
 namespace {
 // A free name beside `name`, so that a rename between the two stays on one file system.
+// It is `name` followed by ".tmp" (or ".tmp0", ".tmp1", ...); a last component that
+// would then pass the host's limit for a file name is cut short to make room.
 std::string free_name_beside(const std::string& name)
 {
-    std::string candidate = name + ".tmp";
+    const std::size_t slash = name.rfind('/');
+    const std::size_t component = slash == std::string::npos ? 0 : slash + 1;
+    const auto beside = [&](const std::string& suffix) {
+        const std::size_t room = NAME_MAX > suffix.size() ? NAME_MAX - suffix.size() : 0;
+        return name.substr(0, component + std::min(name.size() - component, room)) + suffix;
+    };
+    std::string candidate = beside(".tmp");
     for (int counter = 0; name_taken(candidate); ++counter)
-        candidate = name + ".tmp" + std::to_string(counter);
+        candidate = beside(".tmp" + std::to_string(counter));
     return candidate;
 }
 

@@ -616,3 +616,23 @@ TEST(Extract, HostNamesLongerThan49CharactersWork)
     EXPECT_EQ(dir.read(base + ".$_ELITE"), "abc");
     EXPECT_EQ(dir.read(base + ".$_ELITE.inf"), elite_info);
 }
+
+TEST(Extract, NamesAtTheHostsLengthLimitAreReplacedToo)
+{
+    // The info file's name is as long as a host file name may be, so the
+    // temporary file that replaces it cannot simply add ".tmp" to it.
+    const std::string base(255 - std::string(".$_ELITE.inf").size(), 'g');
+    scratch_dir dir;
+    dir.write(base + ".ssd", games_image());
+    dir.write(base + ".$_ELITE", "old");
+    dir.write(base + ".$_ELITE.inf", "old info");
+
+    const outcome r = run_vasket(dir, {"-e", base + ".ssd", "ELITE"}, "o");
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "bestand " + base + ".$_ELITE -> " + base + ".$_ELITE:\n" + clash_prompt + " " + base +
+                         ".$_ELITE\n\nnumber of files: 1\n\n1 file\nTotal 3 bytes\n");
+    EXPECT_EQ(dir.read(base + ".$_ELITE"), "abc");
+    EXPECT_EQ(dir.read(base + ".$_ELITE.inf"), elite_info);
+    EXPECT_EQ(dir.files(), sorted({base + ".$_ELITE", base + ".$_ELITE.inf", base + ".ssd"}));
+}
