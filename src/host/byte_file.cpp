@@ -27,6 +27,8 @@ open_form form_of(byte_file::mode m)
     case byte_file::mode::append: return {O_WRONLY | O_CREAT | O_APPEND, "ab"};
     case byte_file::mode::text_read: return {O_RDONLY, "r"};
     case byte_file::mode::text_create: return {O_WRONLY | O_CREAT | O_TRUNC, "w"};
+    case byte_file::mode::create_new: return {O_WRONLY | O_CREAT | O_EXCL, "wb"};
+    case byte_file::mode::text_create_new: return {O_WRONLY | O_CREAT | O_EXCL, "w"};
     }
     return {O_RDONLY, "rb"};
 }
@@ -38,8 +40,8 @@ open_form form_of(byte_file::mode m)
 // written grows in order, and gathers its writes in a larger one.
 constexpr std::size_t buffer_size(byte_file::mode m)
 {
-    const bool only_written = m == byte_file::mode::create || m == byte_file::mode::append ||
-                              m == byte_file::mode::text_create;
+    const bool only_written = m != byte_file::mode::read && m != byte_file::mode::read_write &&
+                              m != byte_file::mode::text_read;
     return only_written ? 65536 : 4096;
 }
 

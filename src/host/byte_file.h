@@ -18,7 +18,9 @@ namespace vasket {
 // A failed write is remembered and reported by close() and ok().
 class byte_file {
 public:
-    enum class mode { read, read_write, create, append, text_read, text_create };
+    // create_new and text_create_new make a new file only: a name that exists,
+    // a link included, is not opened.
+    enum class mode { read, read_write, create, append, text_read, text_create, create_new, text_create_new };
 
     byte_file() = default;
     byte_file(const std::string& name, mode m);

@@ -41,12 +41,23 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
                                const std::function<void(byte_file&)>& fill)
 {
     // A free name is written at once; what stands under the name (a file, a
-    // link, a directory) is replaced only by a complete temporary file.
-    const bool replacing = file_exists(name);
-    const std::string target = replacing ? free_name_beside(name) : name;
+    // link, a directory) is replaced only by a complete temporary file. Either
+    // is made as a new file, so that a name taken by another process since it
+    // was looked at is never written through: the writing goes on under the
+    // next free temporary name instead.
+    const byte_file::mode new_file = m == byte_file::mode::text_create ? byte_file::mode::text_create_new
+                                     : m == byte_file::mode::create    ? byte_file::mode::create_new
+                                                                       : m;
+    bool replacing = file_exists(name);
+    std::string target = replacing ? free_name_beside(name) : name;
     bool written = false;
     {
-        byte_file out(target, m);
+        byte_file out(target, new_file);
+        for (int tries = 0; !out && tries < 100 && file_exists(target); ++tries) {
+            replacing = true;
+            target = free_name_beside(name);
+            out = byte_file(target, new_file);
+        }
         if (!out)
             return replace_result::not_created;
         try {
