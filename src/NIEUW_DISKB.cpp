@@ -21,8 +21,7 @@ void new_diskim(const std::string& disk, unsigned size)
         fail("File %s cannot be opened\n\n", disk.c_str());
 
     // 3. Both catalogue sectors: no title, no entries.
-    for (long i = 0; i < dfs::catalogue_bytes; ++i)
-        image.put(0);
+    write_zeros(image, dfs::catalogue_bytes);
 
     // 4. Boot option 3 and the sector count.
     image.put_at(dfs::boot_byte(), static_cast<std::uint8_t>(0x30u | (size >> 8)));

@@ -179,7 +179,6 @@ struct extraction {
     std::string catalogus;    // the listing file of an extraction without a list
     std::span<char*> list;    // the DFS names after the image name; empty for all files
     bool listing_open = false; // catalogus is being written and must not be replaced
-    bool file_failed = false;  // an archive or info file could not be created or written
 };
 
 // An archive or info file must never be the image or the listing being written;
@@ -259,7 +258,7 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
         say(copied == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
                                                   : "Archive file %s cannot be written, skipping file\n",
             extract.c_str());
-        x.file_failed = true;
+        note_failed_file();
         return false;
     }
 
@@ -276,7 +275,7 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
             say(info == replace_result::not_created ? "Info file %s cannot be created\n"
                                                     : "Info file %s cannot be written\n",
                 info_naam.c_str());
-            x.file_failed = true;
+            note_failed_file();
             return false;
         }
     }
@@ -368,8 +367,10 @@ void catalogue_pass(byte_file& image, const catalogue_header& header, const sett
     if (x.listing_open) {
         listing_written = catalogus_file.close();
         x.listing_open = false;
-        if (!listing_written)
+        if (!listing_written) {
+            note_failed_file();
             say("File %s cannot be written\n", x.catalogus.c_str());
+        }
     }
 
     // Letter r deletes the image only when every file and the listing were written
@@ -381,9 +382,6 @@ void catalogue_pass(byte_file& image, const catalogue_header& header, const sett
         else
             say("Diskimage %s kept, not every file was extracted\n", x.disk.c_str());
     }
-    // The run went on after a file that could not be written, but it did not succeed.
-    if (!listing_written || x.file_failed)
-        end_run(1);
 }
 
 } // namespace

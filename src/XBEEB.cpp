@@ -64,8 +64,7 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
                 if (read_line.empty())
                     break;
                 if (const auto piece = rewrite_catalogue_piece(read_line, answer, bbcfile_naam, nieuwe_naam))
-                    for (const char c : *piece)
-                        new_cat.put(static_cast<std::uint8_t>(c));
+                    new_cat.write(text_bytes(*piece));
             }
             complete = new_cat.close();
         }

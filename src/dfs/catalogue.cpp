@@ -14,11 +14,12 @@ std::uint8_t byte_at(byte_file& image, long offset)
     return image.get_at(offset).value_or(0);
 }
 
-std::array<std::uint8_t, 8> bytes_at(byte_file& image, long offset)
+// N bytes from `offset` on; those past the end of the file read as 0.
+template <std::size_t N>
+std::array<std::uint8_t, N> bytes_at(byte_file& image, long offset)
 {
-    std::array<std::uint8_t, 8> b{};
-    for (int i = 0; i < 8; ++i)
-        b[i] = byte_at(image, offset + i);
+    std::array<std::uint8_t, N> b{};
+    image.read_at(offset, b);
     return b;
 }
 
@@ -29,10 +30,8 @@ std::array<std::uint8_t, 8> bytes_at(byte_file& image, long offset)
 void move_bytes(byte_file& image, long from, long to, long count)
 {
     std::vector<std::uint8_t> block(static_cast<std::size_t>(count));
-    for (long i = 0; i < count; ++i)
-        block[static_cast<std::size_t>(i)] = byte_at(image, from + i);
-    for (long i = 0; i < count; ++i)
-        image.put_at(to + i, block[static_cast<std::size_t>(i)]);
+    image.read_at(from, block);
+    image.write_at(to, block);
 }
 } // namespace
 
@@ -100,12 +99,8 @@ std::string decode_title(std::span<const std::uint8_t, 8> head, std::span<const 
 
 catalogue_header read_catalogue_header(byte_file& image, long base)
 {
-    std::array<std::uint8_t, 8> head{};
-    std::array<std::uint8_t, 4> tail{};
-    for (int i = 0; i < 8; ++i)
-        head[i] = byte_at(image, dfs::title_head(base) + i);
-    for (int i = 0; i < 4; ++i)
-        tail[i] = byte_at(image, dfs::title_tail(base) + i);
+    const auto head = bytes_at<8>(image, dfs::title_head(base));
+    const auto tail = bytes_at<4>(image, dfs::title_tail(base));
 
     catalogue_header h;
     h.bbcdisk_naam = decode_title(head, tail);
@@ -119,8 +114,8 @@ catalogue_header read_catalogue_header(byte_file& image, long base)
 
 catalogue_entry read_catalogue_entry(byte_file& image, int n, long base)
 {
-    const auto sector0 = bytes_at(image, dfs::name_of(n, base));
-    const auto sector1 = bytes_at(image, dfs::fields_of(n, base));
+    const auto sector0 = bytes_at<8>(image, dfs::name_of(n, base));
+    const auto sector1 = bytes_at<8>(image, dfs::fields_of(n, base));
     return decode_entry(sector0, sector1);
 }
 
@@ -129,10 +124,8 @@ void write_catalogue_entry(byte_file& image, int n, const catalogue_entry& e, lo
     std::array<std::uint8_t, 8> sector0{};
     std::array<std::uint8_t, 8> sector1{};
     encode_entry(e, sector0, sector1);
-    for (int i = 0; i < 8; ++i)
-        image.put_at(dfs::name_of(n, base) + i, sector0[i]);
-    for (int i = 0; i < 8; ++i)
-        image.put_at(dfs::fields_of(n, base) + i, sector1[i]);
+    image.write_at(dfs::name_of(n, base), sector0);
+    image.write_at(dfs::fields_of(n, base), sector1);
 }
 
 int read_count_byte(byte_file& image, long base)
@@ -185,14 +178,11 @@ void write_start_sector(byte_file& image, int n, int startsector, std::uint8_t e
 
 std::string stored_name(byte_file& image, int n, long base)
 {
-    std::string name(1, static_cast<char>(byte_at(image, dfs::dir_of(n, base)) & 0x7F));
+    const auto stored = bytes_at<8>(image, dfs::name_of(n, base));
+    std::string name(1, static_cast<char>(stored[7] & 0x7F));
     name.push_back('.');
-    for (int i = 0; i < 7; ++i) {
-        const std::uint8_t c = byte_at(image, dfs::name_of(n, base) + i);
-        if (c == 0)
-            break;
-        name.push_back(static_cast<char>(c));
-    }
+    for (int i = 0; i < 7 && stored[i] != 0; ++i)
+        name.push_back(static_cast<char>(stored[i]));
     return name;
 }
 

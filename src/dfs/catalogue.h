@@ -23,7 +23,7 @@ inline constexpr int moved_slots = 30;        // slots shifted when an entry is 
 //                                                               offset   width  content
 constexpr long title_head(long base = 0) { return base; }          // 0        8  title characters 1-8
 constexpr long name_of(int n, long base = 0) { return base + 8 + 8 * n; }   // 8+8n 7  name, blank padded
-constexpr long dir_of(int n, long base = 0) { return base + 15 + 8 * n; }   // 15+8n 1 b0-6 directory, b7 locked
+                                                                   // 15+8n    1  b0-6 directory, b7 locked
 constexpr long title_tail(long base = 0) { return base + 256; }    // 256      4  title characters 9-12
 constexpr long count_byte(long base = 0) { return base + 261; }    // 261      1  entries x 8
 constexpr long boot_byte(long base = 0) { return base + 262; }     // 262      1  b0-1 sectorsondisk b8-9, b4-5 bootoption

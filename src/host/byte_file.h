@@ -61,6 +61,12 @@ private:
     bool write_failed_ = false;
 };
 
+// The bytes of a text, for the bulk writes.
+inline std::span<const std::uint8_t> text_bytes(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // Copies up to `count` bytes of `from`, from where it stands, to `to` where it
 // stands; returns how many there were, fewer only where `from` ends.
 long copy_bytes(byte_file& from, byte_file& to, long count);

@@ -83,9 +83,8 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
 
 bool write_text_replacing(const std::string& name, const std::string& text)
 {
-    return write_replacing(name, byte_file::mode::text_create, [&text](byte_file& out) {
-               out.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-           }) == replace_result::done;
+    return write_replacing(name, byte_file::mode::text_create,
+                           [&text](byte_file& out) { out.write(text_bytes(text)); }) == replace_result::done;
 }
 
 bool append_formatted(const std::string& name, const char* format, ...)
