@@ -57,7 +57,7 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
 {
     // 1. The catalogue text's name and the letter #.
     const std::string cat_naam =
-        argc - options >= 2 ? std::string(argv[options + 1]) : ask_word("Name of the catalogue to be split?", 50);
+        argument_or_ask(argc, argv, options, 1, "Name of the catalogue to be split?", 50);
     const bool no_bbc_dir = optread_line.size() >= 3 && optread_line[2] == '#';
 
     // 2. The catalogue text.

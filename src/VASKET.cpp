@@ -496,8 +496,7 @@ int vasket_main(int argc, char* argv[])
     }
 
     // 5. The image name.
-    const std::string disk =
-        argc - options < 2 ? ask_word("Name of the bbc disk image?", 50) : std::string(argv[options + 1]);
+    const std::string disk = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
 
     // 6. -new replaces any file of that name.
     if (s.make_new) {

@@ -76,6 +76,11 @@ std::string ask_word(const char* text, std::size_t limit)
     return *word;
 }
 
+std::string argument_or_ask(int argc, char* argv[], int options, int k, const char* text, std::size_t limit)
+{
+    return argc - options > k ? std::string(argv[options + k]) : ask_word(text, limit);
+}
+
 char answer_letter()
 {
     const auto letter = read_answer_letter();

@@ -30,6 +30,10 @@ int skip_white_space(std::FILE* in);
 // and the end of the run with exit status 1, so that no prompt waits forever.
 std::string ask_word(const char* text, std::size_t limit);
 
+// The k-th argument after the option word (at argv[options + k]) when the
+// command line has it, else ask_word(text, limit).
+std::string argument_or_ask(int argc, char* argv[], int options, int k, const char* text, std::size_t limit);
+
 // read_answer_letter() from standard input with the same end-of-input rule.
 char answer_letter();
 
