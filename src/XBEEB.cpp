@@ -86,13 +86,11 @@ std::optional<std::string> rewrite_catalogue_piece(const std::string& read_line,
     if (answer == clash_answer::overwrite && first_token(read_line, 12) == bbcfile_naam)
         return std::nullopt;
     if (answer == clash_answer::rename_existing && first_token(read_line, 9) == bbcfile_naam) {
-        char name[64];
-        std::snprintf(name, sizeof name, "%-9s", nieuwe_naam.c_str());
         // A piece shorter than the name columns keeps its line end.
         const std::string rest = read_line.size() > 9 ? read_line.substr(9)
                                  : read_line.ends_with('\n') ? "\n"
                                                              : "";
-        return std::string(name) + rest;
+        return formatted("%-9s", nieuwe_naam.c_str()) + rest;
     }
     return read_line;
 }

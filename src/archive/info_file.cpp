@@ -1,7 +1,6 @@
 #include "archive/info_file.h"
 
 #include <cctype>
-#include <cstdarg>
 
 #include "host/console.h"
 #include "host/output.h"
@@ -9,23 +8,6 @@
 namespace vasket {
 
 namespace {
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string formatted(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) + 1 : 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
-    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return text;
-}
-
 int hex_digit(int c)
 {
     if (c >= '0' && c <= '9')

@@ -17,21 +17,27 @@ bool stdout_is_terminal()
     return terminal;
 }
 
+std::string vformatted(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n < 0)
+        return {};
+    std::string text(static_cast<std::size_t>(n) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.pop_back();
+    return text;
+}
+
 void write_formatted(std::FILE* out, const char* format, va_list args)
 {
     if (out != stdout || !stdout_is_terminal()) {
         std::vfprintf(out, format, args);
         return;
     }
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return;
-    std::string text(static_cast<std::size_t>(n) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.pop_back();
+    std::string text = vformatted(format, args);
     for (char& c : text) {
         const auto u = static_cast<unsigned char>(c);
         if ((u < 0x20 && c != '\n') || u == 0x7F)
@@ -40,6 +46,15 @@ void write_formatted(std::FILE* out, const char* format, va_list args)
     std::fwrite(text.data(), 1, text.size(), out);
 }
 } // namespace
+
+std::string formatted(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformatted(format, args);
+    va_end(args);
+    return text;
+}
 
 void note_failed_file()
 {

@@ -23,6 +23,9 @@ struct end_of_run {
 // Output to stdout goes through the same terminal rule as say().
 [[gnu::format(printf, 2, 3)]] void say_to(std::FILE* out, const char* format, ...);
 
+// The text printf would print.
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...);
+
 // say(), then end the run with exit status 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void fail(const char* format, ...);
 
