@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/byte_file.h"
+#include "host/image_side.h"
 
 namespace vasket {
 
@@ -118,6 +119,12 @@ bool dfs_name_matches(const std::string& argument, const std::string& bbcfile_na
 // byte missing from the image (the bytes before it delivered), prints the
 // unexpected-end message and ends the run with status 1.
 void read_dfs_file(byte_file& image, const catalogue_entry& e,
+                   const std::function<void(std::span<const std::uint8_t>)>& consumer);
+
+// The same three through a side view: offsets relative to the side.
+catalogue_header read_catalogue_header(image_side& image);
+catalogue_entry read_catalogue_entry(image_side& image, int n);
+void read_dfs_file(image_side& image, const catalogue_entry& e,
                    const std::function<void(std::span<const std::uint8_t>)>& consumer);
 
 } // namespace vasket
