@@ -105,7 +105,7 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   repeat 200 a ev/@ "$vasket" -e full.ssd
   repeat 200 b et/@ tar -xf "$work/full.tar"
 
-  line case "-icrc of 2,000 archive files vs cksum" "$rounds" 1.5
+  line case "-icrc of 2,000 archive files vs cksum" "$rounds" 1.25
   line a icrc "$vasket" -icrc "${icrc_archives[@]}"
   line b icrc cksum "${icrc_all[@]}"
 

@@ -64,7 +64,7 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
     byte_file fpcat(cat_naam, byte_file::mode::text_read);
     if (!fpcat) {
         say_to(stderr, "File not found\n");
-        return;
+        end_run(1);
     }
 
     // 3. One info file per entry line.
@@ -100,6 +100,13 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
                     continue;
                 }
             }
+        }
+
+        // The catalogue text is never replaced, whatever name the answer gave it:
+        // the files are compared, so a link or another spelling is caught.
+        if (same_file(infofile, cat_naam)) {
+            say("File %s is the catalogue text itself, %s skipped\n", infofile.c_str(), bbcfile_naam.c_str());
+            continue;
         }
 
         const std::optional<std::uint16_t> crc =

@@ -464,7 +464,11 @@ void use()
 
 std::string base_name(const std::string& name)
 {
-    return name.substr(0, name.find('.'));
+    // The folder part stays whole; the last component is cut at its first "."
+    // after its first character, so the leading "." of ".hidden" is kept.
+    const std::size_t slash = name.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return name.substr(0, name.find('.', start + 1));
 }
 
 int vasket_main(int argc, char* argv[])
@@ -575,7 +579,7 @@ int vasket_main(int argc, char* argv[])
         fail("File %s cannot be opened\n\n", disk.c_str());
 
     // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
-    // An empty basisnaam is never free, so the root is never the target.
+    // An image without a full stop is its own basisnaam and so is never the target.
     if (s.extr && s.extr_dir) {
         rename_sequential(basisnaam);
         make_directory(basisnaam);

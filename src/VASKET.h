@@ -12,7 +12,8 @@ int vasket_main(int argc, char* argv[]);
 // The option summary printed after "Bad option".
 void use();
 
-// The image name up to, not including, its first full stop.
+// The image name with its folder part whole and its last component cut before
+// the first full stop that is not that component's first character.
 std::string base_name(const std::string& name);
 
 } // namespace vasket

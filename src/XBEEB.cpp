@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "BBC_CRC.h"
 #include "archive/info_file.h"
@@ -29,12 +30,12 @@ std::optional<std::string> xbeeb_host_name(std::string name)
     return name;
 }
 
-// The first blank-delimited token of a piece, at most `limit` characters.
-std::string first_token(const std::string& piece, std::size_t limit)
+// The first blank-delimited token of a line, at most `limit` characters.
+std::string first_token(const std::string& line, std::size_t limit)
 {
-    auto start = std::ranges::find_if(piece, [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
+    auto start = std::ranges::find_if(line, [](char c) { return !std::isspace(static_cast<unsigned char>(c)); });
     std::string token;
-    for (auto p = start; p != piece.end() && !std::isspace(static_cast<unsigned char>(*p)) && token.size() < limit;
+    for (auto p = start; p != line.end() && !std::isspace(static_cast<unsigned char>(*p)) && token.size() < limit;
          ++p)
         token.push_back(*p);
     return token;
@@ -54,17 +55,18 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
         return false;
     }
 
-    // 2-4. Copy it piece by piece into a new one.
+    // 2-4. Copy it line by line into a new one. Each line is handled whole,
+    // however wide its values made it, so that no tail of a line left out stays.
     bool complete = false;
     if (byte_file old_cat(oude_catalogus, byte_file::mode::text_read); old_cat) {
         byte_file new_cat(catalogus, byte_file::mode::text_create);
         if (new_cat) {
             for (;;) {
-                const std::string read_line = read_line_piece(old_cat.get_stream(), 48);
+                const std::string read_line = read_line_piece(old_cat.get_stream(), SIZE_MAX);
                 if (read_line.empty())
                     break;
-                if (const auto piece = rewrite_catalogue_piece(read_line, answer, bbcfile_naam, nieuwe_naam))
-                    new_cat.write(text_bytes(*piece));
+                if (const auto line = rewrite_catalogue_line(read_line, answer, bbcfile_naam, nieuwe_naam))
+                    new_cat.write(text_bytes(*line));
             }
             complete = new_cat.close();
         }
@@ -80,13 +82,13 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
 
 } // namespace
 
-std::optional<std::string> rewrite_catalogue_piece(const std::string& read_line, clash_answer answer,
-                                                   const std::string& bbcfile_naam, const std::string& nieuwe_naam)
+std::optional<std::string> rewrite_catalogue_line(const std::string& read_line, clash_answer answer,
+                                                  const std::string& bbcfile_naam, const std::string& nieuwe_naam)
 {
     if (answer == clash_answer::overwrite && first_token(read_line, 12) == bbcfile_naam)
         return std::nullopt;
     if (answer == clash_answer::rename_existing && first_token(read_line, 9) == bbcfile_naam) {
-        // A piece shorter than the name columns keeps its line end.
+        // A line shorter than the name columns keeps its line end.
         const std::string rest = read_line.size() > 9 ? read_line.substr(9)
                                  : read_line.ends_with('\n') ? "\n"
                                                              : "";

@@ -40,6 +40,31 @@ TEST(Icrc, VerdictForEachWrittenFormAndRecordedCrc)
     }
 }
 
+// The name is the first word of the info file wherever it stands, and the CRC is
+// looked for in the first line only.
+TEST(Icrc, TheNameMayFollowBlankLinesAndTheCrcMustBeOnTheFirstLine)
+{
+    const struct {
+        std::string info;
+        const char* out;
+    } cases[] = {
+        {"\n\n  $.ELITE 1900 8023 CRC=9DD6", "bestand X1        ($.ELITE  ) CRC ontbreekt\n"},
+        {"$.ELITE 1900 8023\nCRC=9DD6", "bestand X1        ($.ELITE  ) CRC ontbreekt\n"},
+        // The first line is read as 98 characters; the name begins in the 98th.
+        {std::string(97, ' ') + "$.ELITE 1900 8023 CRC=9DD6", "bestand X1        ($.ELITE  ) CRC ontbreekt\n"},
+        {"$.ELITEXYZW 1900 8023 CRC=9DD6\n", "bestand X1        ($.ELITEXY) CRC in orde\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.info);
+        scratch_dir dir;
+        dir.write("X1", "abc");
+        dir.write("X1.inf", c.info);
+        const outcome r = run_vasket(dir, {"-icrc", "X1"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
 TEST(Icrc, ListArgumentsAndMissingFiles)
 {
     scratch_dir dir;
@@ -72,7 +97,6 @@ TEST(Xcrc, EachFileLineOfTheCatalogue)
                              "$.B        L  1900   8023      3     CRC=1234\n"
                              "ELITE         1900   8023      3     CRC=0000\n"
                              "$.C           1900   8023      3\n"
-                             "$.GONE        1900   8023      3     CRC=9DD6\n"
                              "$.SHORT   CRC= C60\n"
                              "$.A\n"
                              // Read in pieces of 98 characters: this "CRC=" stands in the second.
@@ -83,8 +107,6 @@ TEST(Xcrc, EachFileLineOfTheCatalogue)
     EXPECT_EQ(r.out, "file $.A       CRC all right\n"
                      "file $.B       CRC wrong, found: 1234, calculated: 9DD6\n"
                      "file $.C       CRC missing\n"
-                     "file $.GONE    CRC File $.GONE couldn't be opened\n"
-                     "wrong, found: 9DD6, calculated:    0\n"
                      "file $.SHORT   CRC all right\n"
                      "file $.A       CRC missing\n"
                      "file $.A       CRC missing\n"
@@ -95,6 +117,34 @@ TEST(Xcrc, EachFileLineOfTheCatalogue)
     const outcome typed = run_vasket(dir, {}, "-xcrc\n");
     EXPECT_EQ(typed.status, 0);
     EXPECT_EQ(typed.out, "Which option?" + r.out);
+}
+
+// A file that cannot be opened is not checked, whatever CRC its line records (an
+// empty file's 0000 included), and the run ends with status 1; a line without
+// "CRC=" is "missing" and its file is never opened.
+TEST(Xcrc, AFileThatIsNotThereIsNeverAllRight)
+{
+    const struct {
+        const char* line;
+        int status;
+        const char* out;
+    } cases[] = {
+        {"$.GONE        1900   8023      0     CRC=0000\n", 1,
+         "file $.GONE    CRC File $.GONE couldn't be opened\nnot checked\n"},
+        {"$.GONE        1900   8023      3     CRC=9DD6\n", 1,
+         "file $.GONE    CRC File $.GONE couldn't be opened\nnot checked\n"},
+        {"$.GONE        1900   8023      3\n", 0, "file $.GONE    CRC missing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        scratch_dir dir;
+        dir.write("$.A", "abc");
+        dir.write("__CATALOG__", std::string(c.line) + "$.A           1900   8023      3     CRC=9DD6\n");
+        const outcome r = run_vasket(dir, {"-xcrc"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, std::string(c.out) + "file $.A       CRC all right\n"); // the check goes on
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 // Only blanks end the name: a tab in the name columns is part of the host file's name.

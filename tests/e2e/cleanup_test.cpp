@@ -116,7 +116,9 @@ TEST(Cleanup, FailuresLeaveEveryFileAsItWas)
                              {"X1", "abc"},
                              {"X1.inf", "$.GAME 1900 8023 CRC=9DD6"},
                              {"BAD", "abc"},
-                             {"BAD.inf", "$.BAD"}};
+                             {"BAD.inf", "$.BAD"},
+                             {"HALF", "abc"},
+                             {"HALF.inf", "$.HALF 1900"}}; // a load address and no execution address
     const std::string question = "bestand X1 -> GAME:\n" + clash_prompt + "new name?";
     // A refusal is the run's answer to what it found; a rename that fails is a
     // failure of the run, which goes on but ends with status 1.
@@ -137,9 +139,11 @@ TEST(Cleanup, FailuresLeaveEveryFileAsItWas)
         SCOPED_TRACE(c.input);
         scratch_dir dir;
         write_all(dir, before);
-        const outcome r = run_vasket(dir, {"-y", "BAD", "X1"}, c.input);
+        const outcome r = run_vasket(dir, {"-y", "BAD", "HALF", "X1"}, c.input);
         EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, "Info file BAD.inf has no load and execution address, skipping file\n" + c.out);
+        EXPECT_EQ(r.out, "Info file BAD.inf has no load and execution address, skipping file\n"
+                         "Info file HALF.inf has no load and execution address, skipping file\n" +
+                             c.out);
         expect_files(dir, before);
     }
 }

@@ -124,9 +124,8 @@ TEST(Extract, DirectoryLetterTakesTheFirstFreeName)
     EXPECT_EQ(dir.read("games.cat"), games_cat); // the listing stays beside the image name
 }
 
-// An image name such as ../games.ssd has an empty base name; the directory must
-// not become "/".
-TEST(Extract, EmptyBaseNameGivesDirectoryZeroNotTheRoot)
+// -ed on an image in another folder makes its directory beside the image.
+TEST(Extract, DirectoryOfAnImageInTheParentFolderStandsBesideIt)
 {
     scratch_dir dir;
     dir.write("games.ssd", games_image());
@@ -136,15 +135,16 @@ TEST(Extract, EmptyBaseNameGivesDirectoryZeroNotTheRoot)
 
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(dir.files(), sorted({"games.ssd", "work", "work/.cat", "work/0", "work/0/$_ELITE", "work/0/$_ELITE.inf",
-                                   "work/0/A_DATA", "work/0/A_DATA.inf"}));
-    EXPECT_EQ(dir.read("work/0/$_ELITE.inf"), elite_info);
-    EXPECT_EQ(dir.read("work/.cat"), games_cat);
+    EXPECT_EQ(dir.files(), sorted({"games", "games.cat", "games.ssd", "games/$_ELITE", "games/$_ELITE.inf",
+                                   "games/A_DATA", "games/A_DATA.inf", "work"}));
+    EXPECT_EQ(dir.read("games/$_ELITE.inf"), elite_info);
+    EXPECT_EQ(dir.read("games.cat"), games_cat);
 }
 
-// The base name is the image name up to its first full stop anywhere, a folder
-// part included, or the whole name when it has none.
-TEST(Extract, BaseNameEndsAtTheFirstFullStop)
+// The base name keeps the folder part whole and cuts the last component at its
+// first full stop after its first character: a full stop in a folder name never
+// sends the files, or the listing, into the folder above.
+TEST(Extract, BaseNameIsCutOnlyInTheLastComponent)
 {
     const struct {
         const char* image;  // where the image lies in the scratch folder
@@ -155,15 +155,19 @@ TEST(Extract, BaseNameEndsAtTheFirstFullStop)
         {"a.b.c", "a.b.c", "", {"a.$_ELITE", "a.$_ELITE.inf", "a.A_DATA", "a.A_DATA.inf", "a.cat"}},
         {"games", "games", "", {"games.$_ELITE", "games.$_ELITE.inf", "games.A_DATA", "games.A_DATA.inf", "games.cat"}},
         {"sub.d/games.ssd", "sub.d/games.ssd", "",
-         {"sub.$_ELITE", "sub.$_ELITE.inf", "sub.A_DATA", "sub.A_DATA.inf", "sub.cat"}},
+         {"sub.d/games.$_ELITE", "sub.d/games.$_ELITE.inf", "sub.d/games.A_DATA", "sub.d/games.A_DATA.inf",
+          "sub.d/games.cat"}},
         {"games.ssd", "../games.ssd", "work",
-         {"work/.$_ELITE", "work/.$_ELITE.inf", "work/.A_DATA", "work/.A_DATA.inf", "work/.cat"}},
+         {"games.$_ELITE", "games.$_ELITE.inf", "games.A_DATA", "games.A_DATA.inf", "games.cat"}},
+        {".hidden.ssd", ".hidden.ssd", "",
+         {".hidden.$_ELITE", ".hidden.$_ELITE.inf", ".hidden.A_DATA", ".hidden.A_DATA.inf", ".hidden.cat"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arg);
         scratch_dir dir;
         dir.make_dir("sub.d");
         dir.make_dir("work");
+        dir.write("sub.cat", "unrelated"); // what the old rule replaced for sub.d/games.ssd
         dir.write(c.image, games_image());
 
         const outcome r = run_vasket(dir, {"-e", c.arg}, "", c.subdir);
@@ -171,11 +175,12 @@ TEST(Extract, BaseNameEndsAtTheFirstFullStop)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         std::vector<std::string> expected = c.made;
-        expected.insert(expected.end(), {c.image, "sub.d", "work"});
+        expected.insert(expected.end(), {c.image, "sub.cat", "sub.d", "work"});
         EXPECT_EQ(dir.files(), sorted(expected));
         EXPECT_EQ(dir.read(c.made[0]), "abc");
         EXPECT_EQ(dir.read(c.made[1]), elite_info);
         EXPECT_EQ(dir.read(c.made[4]), games_cat);
+        EXPECT_EQ(dir.read("sub.cat"), "unrelated");
     }
 }
 
@@ -475,6 +480,30 @@ TEST(Extract, TheImageIsNeverWrittenOver)
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(dir.read(c.image), elite_only);
         EXPECT_EQ(dir.files(), sorted(c.files));
+    }
+}
+
+// A name typed at answer 2 that names the image, under any spelling or through
+// a link, is refused and the entry skipped.
+TEST(Extract, AnswerTwoNeverReplacesTheImage)
+{
+    for (const char* typed : {"games.ssd", "./games.ssd", "hard", "soft"}) {
+        SCOPED_TRACE(typed);
+        scratch_dir dir;
+        dir.write("games.ssd", games_image());
+        dir.write("games.$_ELITE", "old");
+        std::filesystem::create_hard_link(dir.at("games.ssd"), dir.at("hard"));
+        std::filesystem::create_symlink("games.ssd", dir.at("soft"));
+
+        const outcome r = run_vasket(dir, {"-e", "games.ssd", "ELITE"}, std::string("n ") + typed);
+
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt + "new name?File " + typed +
+                             " is the diskimage itself, skipping file\n"
+                             "number of files: 1\n\n1 file\nTotal 3 bytes\n");
+        EXPECT_EQ(dir.read("games.ssd"), games_image());
+        EXPECT_EQ(dir.read("games.$_ELITE"), "old");
+        EXPECT_FALSE(dir.exists(std::string(typed) + ".inf"));
     }
 }
 

@@ -152,7 +152,7 @@ TEST(FaultInjection, InputsThatAreDirectoriesOrEmptyAreRefusedInOneLine)
         {{"-w62dfs", "d"}, 1, "Failed to open watford 62 file image\n"},
         {{"-splitds", "sd", "d"}, 1, " d > d.0 + d.1\n\nFile d cannot be opened\n\n"},
         {{"-interss", "sd", "d", "empty", "out"}, 1, "File d cannot be opened\n\n"},
-        {{"-s", "d"}, 0, ""},
+        {{"-s", "d"}, 1, ""},
         {{"-s", "empty"}, 0, ""},
         {{"-icrc", "d"}, 0, "Info file d.inf cannot be opened, skipping file\n"},
     };

@@ -314,31 +314,33 @@ TEST(Splitds, KnownLengths)
     }
 }
 
-TEST(Splitds, OutputsAreNamedFromTheFirstFullStop)
+TEST(Splitds, OutputsAreNamedFromTheBaseName)
 {
     const struct {
-        std::string image, subdir, side0, side1;
+        std::string image;  // the image name as given
+        std::string subdir; // where the run starts
+        std::string stored; // where the image lies in the scratch folder
+        std::string name0, name1; // the outputs as printed
+        std::string side0, side1; // and where they lie
     } cases[] = {
-        {"games.dsd", "", "games.0", "games.1"},
-        {"disc", "", "disc.0", "disc.1"},
-        {"a.b.c", "", "a.0", "a.1"},
-        {"../disc.dsd", "sub", "sub/.0", "sub/.1"},
+        {"games.dsd", "", "games.dsd", "games.0", "games.1", "games.0", "games.1"},
+        {"disc", "", "disc", "disc.0", "disc.1", "disc.0", "disc.1"},
+        {"a.b.c", "", "a.b.c", "a.0", "a.1", "a.0", "a.1"},
+        {"../disc.dsd", "sub", "disc.dsd", "../disc.0", "../disc.1", "disc.0", "disc.1"},
+        {"sub.d/disc.dsd", "", "sub.d/disc.dsd", "sub.d/disc.0", "sub.d/disc.1", "sub.d/disc.0", "sub.d/disc.1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
         scratch_dir dir;
         const std::string image = pattern(2 * sd, 1);
-        const std::string stored = c.subdir.empty() ? c.image : "disc.dsd";
-        dir.write(stored, image);
-        if (!c.subdir.empty())
-            dir.make_dir(c.subdir);
+        dir.make_dir("sub");
+        dir.make_dir("sub.d");
+        dir.write(c.stored, image);
 
         const outcome r = run_vasket(dir, {"-splitds", "sd", c.image}, "", c.subdir);
 
         EXPECT_EQ(r.status, 0);
-        const std::string local0 = c.subdir.empty() ? c.side0 : ".0";
-        const std::string local1 = c.subdir.empty() ? c.side1 : ".1";
-        EXPECT_EQ(r.out, " " + c.image + " > " + local0 + " + " + local1 + "\n\n");
+        EXPECT_EQ(r.out, " " + c.image + " > " + c.name0 + " + " + c.name1 + "\n\n");
         EXPECT_EQ(dir.read(c.side0), image.substr(0, sd));
         EXPECT_EQ(dir.read(c.side1), image.substr(sd));
     }

@@ -145,7 +145,7 @@ TEST(Robustness, NamedPipesNeverMakeARunWait)
         {{"-c", "pipe"}, 1, "File pipe cannot be opened\n\n"},
         {{"-a", "pipe", "GAME"}, 1, "File pipe cannot be opened\n\n"},
         {{"-icrc", "GAME"}, 0, "Info file GAME.inf cannot be opened, skipping file\n"},
-        {{"-s", "pipe"}, 0, ""},
+        {{"-s", "pipe"}, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);

@@ -1,6 +1,9 @@
 // -s and -s#: catalogue texts into info files, through the built binary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "archive_support.h"
 #include "support/image_builder.h"
 
@@ -114,6 +117,43 @@ TEST(SplitCat, ClashAnswers)
     }
 }
 
+// The catalogue text being split is never replaced by an info file, whatever
+// name the answer gives it: the files are compared, so a link or another
+// spelling is caught. The entry is skipped and the next line still handled.
+TEST(SplitCat, TheCatalogueTextIsNeverReplaced)
+{
+    const std::string question = "bestand $.GAME -> $.GAME.inf:\n" + clash_prompt;
+    const struct {
+        const char* text;  // the catalogue text's name
+        const char* input;
+        std::string out;
+    } cases[] = {
+        {"cat.txt", "n cat.txt", question + "new name?File cat.txt is the catalogue text itself, $.GAME skipped\n"},
+        {"cat.txt", "n ./cat.txt", question + "new name?File ./cat.txt is the catalogue text itself, $.GAME skipped\n"},
+        {"cat.txt", "n hard.txt", question + "new name?File hard.txt is the catalogue text itself, $.GAME skipped\n"},
+        {"cat.txt", "n soft.txt", question + "new name?File soft.txt is the catalogue text itself, $.GAME skipped\n"},
+        // The catalogue text may itself bear the info file's name: answer 1.
+        {"$.GAME.inf", "o", question + "File $.GAME.inf is the catalogue text itself, $.GAME skipped\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        scratch_dir dir;
+        const std::string text = "$.GAME 1900 8023\n$.NEXT 1 2\n";
+        dir.write(c.text, text);
+        if (std::string(c.text) == "cat.txt")
+            dir.write("$.GAME.inf", "old");
+        std::filesystem::create_hard_link(dir.at(c.text), dir.at("hard.txt"));
+        std::filesystem::create_symlink(c.text, dir.at("soft.txt"));
+
+        const outcome r = run_vasket(dir, {"-s", c.text}, c.input);
+
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(dir.read(c.text), text);
+        EXPECT_EQ(dir.read("$.NEXT.inf"), "$.NEXT       1       2");
+    }
+}
+
 TEST(SplitCat, TheSecondLineOfOneNameFindsTheFirstsInfoFile)
 {
     scratch_dir dir;
@@ -166,7 +206,7 @@ TEST(SplitCat, ProblemsWithOneLineOrTheText)
     EXPECT_EQ(dir.read("$.GOOD.inf"), "$.GOOD       1       2");
 
     const outcome missing = run_vasket(dir, {"-s", "none.txt"});
-    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(missing.err, "File not found\n");
 }

@@ -54,16 +54,17 @@ TEST(W62dfs, AnEmptySecondCatalogueOnlyRenamesTheImage)
     EXPECT_EQ(dir.read("games.w1"), img);
 }
 
-TEST(W62dfs, OutputsAreNamedFromTheFirstFullStop)
+TEST(W62dfs, OutputsAreNamedFromTheBaseName)
 {
     const struct {
         const char* image;
+        std::string base;
         std::vector<std::string> files;
     } cases[] = {
-        {"disc", {"disc.w1", "disc.w2"}},
-        {"dir.x/disc.ssd", {"dir.w1", "dir.w2", "dir.x"}},
-        {"a.b.c", {"a.w1", "a.w2"}},
-        {"x.w1", {"x.w1", "x.w2"}}, // already called base.w1: renamed onto itself
+        {"disc", "disc", {"disc.w1", "disc.w2"}},
+        {"dir.x/disc.ssd", "dir.x/disc", {"dir.x", "dir.x/disc.w1", "dir.x/disc.w2"}},
+        {"a.b.c", "a", {"a.w1", "a.w2"}},
+        {"x.w1", "x", {"x.w1", "x.w2"}}, // already called base.w1: renamed onto itself
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
@@ -76,8 +77,8 @@ TEST(W62dfs, OutputsAreNamedFromTheFirstFullStop)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(dir.files(), c.files);
-        EXPECT_EQ(dir.read(c.files[0]), img);
-        EXPECT_TRUE(dir.read(c.files[1]) == img.substr(512) + img.substr(512));
+        EXPECT_EQ(dir.read(c.base + ".w1"), img);
+        EXPECT_TRUE(dir.read(c.base + ".w2") == img.substr(512) + img.substr(512));
     }
 }
 

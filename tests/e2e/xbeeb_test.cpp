@@ -127,6 +127,32 @@ TEST(Xbeeb, ClashAnswersAndTheCatalogueRewrite)
     }
 }
 
+// A line made wider than 48 characters by a wide address is handled whole: the
+// line left out for answer 1 leaves no tail behind, and answer 3 renames it whole.
+TEST(Xbeeb, TheRewriteHandlesWideLinesWhole)
+{
+    const std::string wide_elite = "$.ELITE       FFFF1900 FFFF8023      3     CRC=D53F\n";
+    const std::string wide_other = "$.OTHER       FFFF1900 FFFF8023 12345678     CRC=D53F\n";
+    const std::string catalogue = wide_elite + wide_other;
+    const struct {
+        const char* input;
+        std::string after;
+    } cases[] = {
+        {"o", wide_other + elite_line},
+        {"e B.OLD", "B.OLD         FFFF1900 FFFF8023      3     CRC=D53F\n" + wide_other + elite_line},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        scratch_dir dir;
+        write_all(dir, {{"$.ELITE", "old"}, {"X1", "abc"}, {"X1.inf", "$.ELITE FF1900 FF8023 L"},
+                        {"__CATALOG__", catalogue}});
+        const outcome r = run_vasket(dir, {"-x", "X1"}, c.input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(dir.read("__CATALOG__"), c.after);
+        EXPECT_EQ(dir.read("__CATALOG__%"), catalogue);
+    }
+}
+
 TEST(Xbeeb, ClashWithoutCatalogue)
 {
     // Answer 1 replaces the file and appends one line; answer 3 renames the

@@ -117,23 +117,23 @@ TEST(CatalogueInfoName, ShortNamesAndNoWayOutOfTheDirectory)
     }
 }
 
-TEST(RewriteCataloguePiece, LeavesOutOrRenamesTheLinesOfOneName)
+TEST(RewriteCatalogueLine, LeavesOutOrRenamesTheLinesOfOneName)
 {
     using vasket::clash_answer;
     const std::string line = "$.ELITE    L  FF1900 FF8023      3     CRC=9DD6\n";
     const std::string other = "$.ELITE2      1900   8023      3     CRC=9DD6\n";
 
-    EXPECT_EQ(vasket::rewrite_catalogue_piece(line, clash_answer::overwrite, "$.ELITE", ""), std::nullopt);
-    EXPECT_EQ(vasket::rewrite_catalogue_piece(other, clash_answer::overwrite, "$.ELITE", ""), other);
-    EXPECT_EQ(vasket::rewrite_catalogue_piece(line, clash_answer::rename_existing, "$.ELITE", "$.OLD"),
+    EXPECT_EQ(vasket::rewrite_catalogue_line(line, clash_answer::overwrite, "$.ELITE", ""), std::nullopt);
+    EXPECT_EQ(vasket::rewrite_catalogue_line(other, clash_answer::overwrite, "$.ELITE", ""), other);
+    EXPECT_EQ(vasket::rewrite_catalogue_line(line, clash_answer::rename_existing, "$.ELITE", "$.OLD"),
               "$.OLD      L  FF1900 FF8023      3     CRC=9DD6\n");
-    EXPECT_EQ(vasket::rewrite_catalogue_piece(other, clash_answer::rename_existing, "$.ELITE", "$.OLD"), other);
-    // A piece shorter than the name columns keeps its line end.
-    EXPECT_EQ(vasket::rewrite_catalogue_piece("$.ELITE\n", clash_answer::rename_existing, "$.ELITE", "$.OLD"),
+    EXPECT_EQ(vasket::rewrite_catalogue_line(other, clash_answer::rename_existing, "$.ELITE", "$.OLD"), other);
+    // A line shorter than the name columns keeps its line end.
+    EXPECT_EQ(vasket::rewrite_catalogue_line("$.ELITE\n", clash_answer::rename_existing, "$.ELITE", "$.OLD"),
               "$.OLD    \n");
     // The token for answer 3 is read as 9 characters, for answer 1 as 12.
-    EXPECT_EQ(vasket::rewrite_catalogue_piece("$.ELITEXYZ 1\n", clash_answer::rename_existing, "$.ELITEXY", "$.N"),
+    EXPECT_EQ(vasket::rewrite_catalogue_line("$.ELITEXYZ 1\n", clash_answer::rename_existing, "$.ELITEXY", "$.N"),
               "$.N      Z 1\n");
-    EXPECT_EQ(vasket::rewrite_catalogue_piece("$.ELITEXYZ 1\n", clash_answer::overwrite, "$.ELITEXY", ""),
+    EXPECT_EQ(vasket::rewrite_catalogue_line("$.ELITEXYZ 1\n", clash_answer::overwrite, "$.ELITEXY", ""),
               "$.ELITEXYZ 1\n");
 }
