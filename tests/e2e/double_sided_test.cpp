@@ -172,14 +172,14 @@ TEST(DoubleSided, SelectorsAreTakenOnlyWhereASideCanBeChosen)
 TEST(DoubleSided, AShortImageEndsEachSideWhereItsBytesEnd)
 {
     scratch_dir dir;
-    // Side 1's file runs past the end of the file.
+    // Side 1's files run past the end of the file; B.TWO, in slot 0, is read first.
     std::string img = interleave(side0(), side1()).substr(0, 2 * track + 512 + 600);
     dir.write("s.dsd", img);
 
     const outcome r = run_vasket(dir, {"-crc", "s.dsd:2"});
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("unexpected end of the diskimage at file $.ONE\n\n"), std::string::npos);
+    EXPECT_NE(r.out.find("unexpected end of the diskimage at file B.TWO\n\n"), std::string::npos);
     EXPECT_EQ(run_vasket(dir, {"-c", "s.dsd:2"}).status, 0);
     // Side 1 of a file that ends inside side 0's first track has no catalogue.
     dir.write("t.dsd", img.substr(0, 2000));
