@@ -147,6 +147,7 @@ TEST(Add, FileOfLength0TakesNoSectorAndTheNextFileStartsThere)
     EXPECT_EQ(dir.read("x.ssd"), image_with({{'$', "EMPTY", 0, 0, ""}, {'$', "NEXT", 0, 0, "x"}}));
 }
 
+// The files that did not go on the image were asked for and not added: status 1.
 TEST(Add, FileEndingOnTheLastSectorFitsAndOneSectorMoreEndsTheList)
 {
     scratch_dir dir;
@@ -156,7 +157,7 @@ TEST(Add, FileEndingOnTheLastSectorFitsAndOneSectorMoreEndsTheList)
 
     const outcome r = run_vasket(dir, {"-abr", "x.ssd", "FIT", "MORE", "MISSING"});
 
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "adding file FIT\nNot enough space on the diskimage\n\n");
     EXPECT_EQ(dir.read("x.ssd"), image_with({{'$', "FIT", 0, 0, std::string(512, 'f')}}, "", 4));
     EXPECT_FALSE(dir.exists("FIT"));
