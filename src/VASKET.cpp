@@ -565,8 +565,9 @@ int vasket_main(int argc, char* argv[])
     byte_file image(disk, byte_file::mode::read);
     if (s.add) {
         if (!image) {
-            // A file that exists but cannot be read is never replaced by an empty image.
-            if (file_exists(disk))
+            // A file that exists but cannot be read is never replaced by an empty
+            // image; a link that points nowhere is no image, and gets one.
+            if (file_exists(disk) && kind_of(disk) != file_kind::dangling_link)
                 fail("File %s cannot be opened\n\n", disk.c_str());
             new_diskim(disk, 800);
             say("New diskimage made\n");

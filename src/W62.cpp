@@ -1,7 +1,8 @@
 // -w62dfs: a disc side written by the Watford 62-file DFS into two DFS images.
 // The image itself, renamed base.w1, keeps the first catalogue; base.w2 starts
 // with the second catalogue (sectors 2-3) and holds the rest of the disc at the
-// same offsets, so the start sectors of both catalogues stay valid.
+// same offsets, so the start sectors of both catalogues stay valid. No other
+// file is replaced by base.w1, and base.w2 appears only when it is complete.
 #include "W62.h"
 
 #include <limits>
@@ -10,6 +11,7 @@
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
 #include "host/output.h"
+#include "host/replace_file.h"
 
 namespace vasket {
 
@@ -25,33 +27,39 @@ void split_w62_image(const std::string& image)
     const std::string disk1 = basisnaam + ".w1";
     const std::string disk2 = basisnaam + ".w2";
 
-    // 3. The image; without both catalogues whole it is not split at all.
+    // 3. The image; without both catalogues whole it is not split at all. The
+    //    image is renamed base.w1 at the end, which must not replace another file.
     byte_file fpdisk(image, byte_file::mode::read);
     if (!fpdisk)
         fail("Failed to open watford 62 file image\n");
+    if (file_exists(disk1) && !same_file(disk1, image))
+        fail("File %s already exists and is not overwritten\n", disk1.c_str());
     if (fpdisk.size() < data_start)
         fail("Watford 62 file image %s is shorter than %ld bytes\n", image.c_str(), data_start);
 
-    // 4-7. The second image, only when the second catalogue lists files.
-    if (read_count_byte(fpdisk, second_catalogue) != 0) {
+    // 4-7. The second image, only when the second catalogue lists files; it
+    //      replaces a file of its name once it is complete.
+    const catalogue_block second = read_catalogue(fpdisk, second_catalogue);
+    if (decode_header(second).files != 0) {
         if (same_file(disk2, image))
             fail("File %s is the watford 62 file image itself and is not overwritten\n", disk2.c_str());
-        byte_file fpdisk2(disk2, byte_file::mode::create);
+        whole_file fpdisk2(disk2);
         if (!fpdisk2)
             fail("File %s cannot be opened\n\n", disk2.c_str());
         // The second catalogue in the place of a DFS catalogue ...
-        fpdisk.seek(second_catalogue);
-        copy_bytes(fpdisk, fpdisk2, dfs::catalogue_bytes); // the image holds it whole
+        fpdisk2.file().write(second);
         // ... then everything from byte 512 on at its own offset.
         fpdisk.seek(second_catalogue);
-        copy_bytes(fpdisk, fpdisk2, std::numeric_limits<long>::max());
-        if (!fpdisk2.close())
+        copy_bytes(fpdisk, fpdisk2.file(), std::numeric_limits<long>::max());
+        if (!fpdisk2.commit())
             fail("File %s cannot be written\n", disk2.c_str());
     }
 
-    // 8. The image itself becomes the first DFS image, replacing a file of that name.
+    // 8. The image itself becomes the first DFS image; a file put under that
+    //    name meanwhile is not replaced either.
     fpdisk.close();
-    if (!rename_file(image, disk1))
+    const bool renamed = same_file(disk1, image) ? rename_file(image, disk1) : rename_to_free_name(image, disk1);
+    if (!renamed)
         fail("Watford 62 file image %s cannot be renamed to %s\n", image.c_str(), disk1.c_str());
 }
 

@@ -2,36 +2,28 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <cstring>
 
 #include "host/output.h"
 
 namespace vasket {
 
 namespace {
-std::uint8_t byte_at(byte_file& image, long offset)
+// Slot n's two halves within a block.
+bytes8 half0(const catalogue_block& cat, int n)
 {
-    return image.get_at(offset).value_or(0);
+    return bytes8(cat.data() + dfs::name_of(n), 8);
+}
+bytes8 half1(const catalogue_block& cat, int n)
+{
+    return bytes8(cat.data() + dfs::fields_of(n), 8);
 }
 
-// N bytes from `offset` on; those past the end of the file read as 0.
-template <std::size_t N>
-std::array<std::uint8_t, N> bytes_at(byte_file& image, long offset)
+// Moves `count` bytes of the block from `from` to `to`, as a byte copy highest
+// byte first (moving on) or lowest byte first (moving back) would.
+void move_bytes(catalogue_block& cat, long from, long to, long count)
 {
-    std::array<std::uint8_t, N> b{};
-    image.read_at(offset, b);
-    return b;
-}
-
-// Moves `count` bytes from `from` to `to`. All are read before any is written:
-// the bytes that result are those of a copy highest byte first (moving on) or
-// lowest byte first (moving back), but the stream changes direction twice
-// instead of at every byte, each change costing a seek and a flush.
-void move_bytes(byte_file& image, long from, long to, long count)
-{
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(count));
-    image.read_at(from, block);
-    image.write_at(to, block);
+    std::memmove(cat.data() + to, cat.data() + from, static_cast<std::size_t>(count));
 }
 } // namespace
 
@@ -97,93 +89,129 @@ std::string decode_title(std::span<const std::uint8_t, 8> head, std::span<const 
     return title;
 }
 
-catalogue_header read_catalogue_header(byte_file& image, long base)
+catalogue_header decode_header(const catalogue_block& cat)
 {
-    const auto head = bytes_at<8>(image, dfs::title_head(base));
-    const auto tail = bytes_at<4>(image, dfs::title_tail(base));
-
     catalogue_header h;
-    h.bbcdisk_naam = decode_title(head, tail);
-    h.files = byte_at(image, dfs::count_byte(base));
+    h.bbcdisk_naam = decode_title(std::span<const std::uint8_t, 8>(cat.data() + dfs::title_head, 8),
+                                  std::span<const std::uint8_t, 4>(cat.data() + dfs::title_tail, 4));
+    h.files = cat[dfs::count_byte];
     h.rfiles = h.files / 8;
-    const int boot = byte_at(image, dfs::boot_byte(base));
+    const int boot = cat[dfs::boot_byte];
     h.bootoption = boot >> 4;
-    h.sectorsondisk = (boot & 3) * 256 + byte_at(image, dfs::sectors_lo(base));
+    h.sectorsondisk = (boot & 3) * 256 + cat[dfs::sectors_lo];
     return h;
 }
 
-catalogue_entry read_catalogue_entry(byte_file& image, int n, long base)
+catalogue_entry decode_entry(const catalogue_block& cat, int n)
 {
-    const auto sector0 = bytes_at<8>(image, dfs::name_of(n, base));
-    const auto sector1 = bytes_at<8>(image, dfs::fields_of(n, base));
-    return decode_entry(sector0, sector1);
+    return decode_entry(half0(cat, n), half1(cat, n));
 }
 
-void write_catalogue_entry(byte_file& image, int n, const catalogue_entry& e, long base)
+void encode_entry(catalogue_block& cat, int n, const catalogue_entry& e)
 {
-    std::array<std::uint8_t, 8> sector0{};
-    std::array<std::uint8_t, 8> sector1{};
-    encode_entry(e, sector0, sector1);
-    image.write_at(dfs::name_of(n, base), sector0);
-    image.write_at(dfs::fields_of(n, base), sector1);
+    encode_entry(e, mutable_bytes8(cat.data() + dfs::name_of(n), 8), mutable_bytes8(cat.data() + dfs::fields_of(n), 8));
 }
 
-int read_count_byte(byte_file& image, long base)
+void set_files(catalogue_block& cat, int files)
 {
-    return byte_at(image, dfs::count_byte(base));
+    cat[dfs::count_byte] = static_cast<std::uint8_t>(files);
 }
 
-void write_count_byte(byte_file& image, int files, long base)
-{
-    image.put_at(dfs::count_byte(base), static_cast<std::uint8_t>(files));
-}
-
-int first_free_sector(byte_file& image, int rfiles, long base)
-{
-    if (rfiles == 0)
-        return 2;
-    const catalogue_entry top = read_catalogue_entry(image, 0, base);
-    return top.startsector + static_cast<int>(dfs::sectors_for(top.length));
-}
-
-void insert_catalogue_entry(byte_file& image, const catalogue_entry& e, long base)
+void insert_entry(catalogue_block& cat, const catalogue_entry& e)
 {
     const long span = 8L * dfs::moved_slots;
-    move_bytes(image, dfs::name_of(0, base), dfs::name_of(1, base), span);
-    move_bytes(image, dfs::fields_of(0, base), dfs::fields_of(1, base), span);
-    write_catalogue_entry(image, 0, e, base);
-    write_count_byte(image, read_count_byte(image, base) + 8, base);
+    move_bytes(cat, dfs::name_of(0), dfs::name_of(1), span);
+    move_bytes(cat, dfs::fields_of(0), dfs::fields_of(1), span);
+    encode_entry(cat, 0, e);
+    set_files(cat, cat[dfs::count_byte] + 8);
 }
 
-void remove_catalogue_entry(byte_file& image, int k, long base)
+void remove_entry(catalogue_block& cat, int k)
 {
-    // The last slot keeps its old bytes.
-    const long end0 = dfs::title_tail(base);   // sector 0 ends where the title tail begins
-    move_bytes(image, dfs::name_of(k + 1, base), dfs::name_of(k, base), end0 - dfs::name_of(k + 1, base));
-    const long end1 = dfs::fields_of(dfs::max_entries, base);   // sector 1 ends after slot 30
-    move_bytes(image, dfs::fields_of(k + 1, base), dfs::fields_of(k, base), end1 - dfs::fields_of(k + 1, base));
+    // Sector 0 ends where the title tail begins, sector 1 after slot 30; the
+    // last slot keeps its old bytes.
+    move_bytes(cat, dfs::name_of(k + 1), dfs::name_of(k), dfs::title_tail - dfs::name_of(k + 1));
+    move_bytes(cat, dfs::fields_of(k + 1), dfs::fields_of(k), dfs::fields_of(dfs::max_entries) - dfs::fields_of(k + 1));
 }
 
-std::uint8_t read_eellddss(byte_file& image, int n, long base)
-{
-    return byte_at(image, dfs::eellddss_of(n, base));
-}
-
-void write_start_sector(byte_file& image, int n, int startsector, std::uint8_t eellddss, long base)
+void set_start_sector(catalogue_block& cat, int n, int startsector)
 {
     const auto start = static_cast<unsigned>(startsector);
-    image.put_at(dfs::eellddss_of(n, base), static_cast<std::uint8_t>((eellddss & 0xFCu) | ((start >> 8) & 3u)));
-    image.put_at(dfs::start_lo_of(n, base), static_cast<std::uint8_t>(start));
+    auto& eellddss = cat[dfs::eellddss_of(n)];
+    eellddss = static_cast<std::uint8_t>((eellddss & 0xFCu) | ((start >> 8) & 3u));
+    cat[dfs::start_lo_of(n)] = static_cast<std::uint8_t>(start);
 }
 
-std::string stored_name(byte_file& image, int n, long base)
+int first_free_sector(const catalogue_block& cat)
 {
-    const auto stored = bytes_at<8>(image, dfs::name_of(n, base));
+    int highest = 2;
+    const int rfiles = decode_header(cat).rfiles;
+    for (int n = 0; n < rfiles; ++n) {
+        const catalogue_entry e = decode_entry(cat, n);
+        const int end = e.startsector + static_cast<int>(dfs::sectors_for(e.length));
+        highest = n == 0 ? end : std::max(highest, end);
+    }
+    return highest;
+}
+
+void set_sectorsondisk(catalogue_block& cat, int sectorsondisk)
+{
+    const auto sectors = static_cast<unsigned>(sectorsondisk);
+    cat[dfs::boot_byte] = static_cast<std::uint8_t>((cat[dfs::boot_byte] & 0xFCu) | ((sectors >> 8) & 3u));
+    cat[dfs::sectors_lo] = static_cast<std::uint8_t>(sectors);
+}
+
+void set_boot_and_sectors(catalogue_block& cat, int bootoption, int sectorsondisk)
+{
+    const auto sectors = static_cast<unsigned>(sectorsondisk);
+    cat[dfs::boot_byte] = static_cast<std::uint8_t>(((static_cast<unsigned>(bootoption) & 3u) << 4) | ((sectors >> 8) & 3u));
+    cat[dfs::sectors_lo] = static_cast<std::uint8_t>(sectors);
+}
+
+catalogue_block new_catalogue(unsigned size)
+{
+    catalogue_block cat{};
+    size &= 0xFFFu;
+    cat[dfs::boot_byte] = static_cast<std::uint8_t>(0x30u | (size >> 8));
+    cat[dfs::sectors_lo] = static_cast<std::uint8_t>(size);
+    return cat;
+}
+
+std::string stored_name(const catalogue_block& cat, int n)
+{
+    const bytes8 stored = half0(cat, n);
     std::string name(1, static_cast<char>(stored[7] & 0x7F));
     name.push_back('.');
     for (int i = 0; i < 7 && stored[i] != 0; ++i)
         name.push_back(static_cast<char>(stored[i]));
     return name;
+}
+
+catalogue_block read_catalogue(byte_file& image, long base)
+{
+    catalogue_block cat{};
+    image.read_at(base, cat);
+    return cat;
+}
+
+bool write_catalogue(byte_file& image, const catalogue_block& cat, long base)
+{
+    // What the block refers to is on the file before the block is: then the
+    // block goes out alone, in one write, from an empty buffer.
+    if (!image.flush())
+        return false;
+    image.write_at(base, cat);
+    return image.flush();
+}
+
+catalogue_header read_catalogue_header(byte_file& image, long base)
+{
+    return decode_header(read_catalogue(image, base));
+}
+
+catalogue_entry read_catalogue_entry(byte_file& image, int n, long base)
+{
+    return decode_entry(read_catalogue(image, base), n);
 }
 
 std::string bbcfile_naam(const catalogue_entry& e)

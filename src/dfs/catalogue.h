@@ -3,6 +3,7 @@
 // found. Nothing outside this module computes a catalogue offset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -19,21 +20,21 @@ inline constexpr long catalogue_bytes = 512; // shorter images have no catalogue
 inline constexpr int max_entries = 31;
 inline constexpr int moved_slots = 30;        // slots shifted when an entry is inserted
 
-// Offsets from `base`, the first byte of the catalogue (0 for a DFS image; other
-// catalogues, such as a 62-file image's second one, have the same layout further on).
-//                                                               offset   width  content
-constexpr long title_head(long base = 0) { return base; }          // 0        8  title characters 1-8
-constexpr long name_of(int n, long base = 0) { return base + 8 + 8 * n; }   // 8+8n 7  name, blank padded
-                                                                   // 15+8n    1  b0-6 directory, b7 locked
-constexpr long title_tail(long base = 0) { return base + 256; }    // 256      4  title characters 9-12
-constexpr long count_byte(long base = 0) { return base + 261; }    // 261      1  entries x 8
-constexpr long boot_byte(long base = 0) { return base + 262; }     // 262      1  b0-1 sectorsondisk b8-9, b4-5 bootoption
-constexpr long sectors_lo(long base = 0) { return base + 263; }    // 263      1  sectorsondisk b0-7
-constexpr long fields_of(int n, long base = 0) { return base + 264 + 8 * n; } // 264+8n 8 load, exec, length
-                                                                   //             (low byte first), eellddss,
-                                                                   //             startsector b0-7
-constexpr long eellddss_of(int n, long base = 0) { return fields_of(n, base) + 6; }  // 270+8n
-constexpr long start_lo_of(int n, long base = 0) { return fields_of(n, base) + 7; }  // 271+8n
+// Offsets within the catalogue: from the image's first byte for a DFS image,
+// from `base` of read_catalogue for a catalogue further on (a 62-file image's
+// second one, a DDOS volume's).
+//                                                  offset   width  content
+constexpr long title_head = 0;                   // 0        8      title characters 1-8
+constexpr long name_of(int n) { return 8 + 8 * n; }   // 8+8n 7     name, blank padded
+constexpr long dir_of(int n) { return 15 + 8 * n; }   // 15+8n 1    b0-6 directory, b7 locked
+constexpr long title_tail = 256;                 // 256      4      title characters 9-12
+constexpr long count_byte = 261;                 // 261      1      entries x 8
+constexpr long boot_byte = 262;                  // 262      1      b0-1 sectorsondisk b8-9, b4-5 bootoption
+constexpr long sectors_lo = 263;                 // 263      1      sectorsondisk b0-7
+constexpr long fields_of(int n) { return 264 + 8 * n; } // 264+8n 8 load, exec, length (low byte first),
+                                                        //          eellddss, startsector b0-7
+constexpr long eellddss_of(int n) { return fields_of(n) + 6; }  // 270+8n
+constexpr long start_lo_of(int n) { return fields_of(n) + 7; }  // 271+8n
 
 // Sectors that `length` bytes occupy.
 constexpr long sectors_for(long length) { return (length + sector_size - 1) / sector_size; }
@@ -73,37 +74,66 @@ void encode_entry(const catalogue_entry& e, mutable_bytes8 sector0, mutable_byte
 // The title from bytes 0-7 and 256-259, ending at the first zero byte.
 std::string decode_title(std::span<const std::uint8_t, 8> head, std::span<const std::uint8_t, 4> tail);
 
-// File-facing: read or write at the catalogue's offsets, at once. A byte that
-// lies past the end of the file reads as 0.
-catalogue_header read_catalogue_header(byte_file& image, long base = 0);
-catalogue_entry read_catalogue_entry(byte_file& image, int n, long base = 0);
-void write_catalogue_entry(byte_file& image, int n, const catalogue_entry& e, long base = 0);
+// The two catalogue sectors, as one block. A command reads the block, changes
+// it with the pure functions below and writes it back in one call, so the
+// catalogue on the image is always as it was before a change or after it.
+using catalogue_block = std::array<std::uint8_t, dfs::catalogue_bytes>;
 
-// The count byte, read and written on its own.
-int read_count_byte(byte_file& image, long base = 0);
-void write_count_byte(byte_file& image, int files, long base = 0);
+// The disc-level fields of a block, and slot n's entry (n = 0-30).
+catalogue_header decode_header(const catalogue_block& cat);
+catalogue_entry decode_entry(const catalogue_block& cat, int n);
+void encode_entry(catalogue_block& cat, int n, const catalogue_entry& e);
 
-// The first free sector: 2 for an empty catalogue, else the end of slot 0's file.
-int first_free_sector(byte_file& image, int rfiles, long base = 0);
+// Sets the count byte (entries x 8).
+void set_files(catalogue_block& cat, int files);
 
 // Moves slots 0-29 one slot on, in both sectors, writes `e` into slot 0 and
 // raises the count byte by 8; what was in slot 30 is overwritten.
-void insert_catalogue_entry(byte_file& image, const catalogue_entry& e, long base = 0);
+void insert_entry(catalogue_block& cat, const catalogue_entry& e);
 
 // Closes the gap of slot k by moving the later slots up, in both sectors; the
 // last slot keeps its old bytes. The count byte is the caller's business.
-void remove_catalogue_entry(byte_file& image, int k, long base = 0);
+void remove_entry(catalogue_block& cat, int k);
 
-// Slot n's high bits byte as stored.
-std::uint8_t read_eellddss(byte_file& image, int n, long base = 0);
+// Rewrites only slot n's start sector: bits 0-7 in its own byte, bits 8-9 in
+// bits 0-1 of eellddss, whose bits 2-7 are kept.
+void set_start_sector(catalogue_block& cat, int n, int startsector);
 
-// Rewrites only slot n's start sector: bits 0-7 in its own byte, bits 8-9 in bits
-// 0-1 of `eellddss` (the slot's high bits byte as it stood), whose bits 2-7 are kept.
-void write_start_sector(byte_file& image, int n, int startsector, std::uint8_t eellddss, long base = 0);
+// The first free sector: 2 for an empty catalogue, else the highest end (start
+// sector plus sectors occupied) of any of its files. On a catalogue in the usual
+// order that is the end of slot 0's file; on any other it is the only place
+// after which no file lies.
+int first_free_sector(const catalogue_block& cat);
 
-// Directory character (locked bit removed), "." and the seven name bytes as
-// stored, trailing blanks included; a zero byte ends the name.
-std::string stored_name(byte_file& image, int n, long base = 0);
+// Sets sectorsondisk (bits 0-1 of byte 262 and byte 263); the other bits of
+// byte 262 are kept.
+void set_sectorsondisk(catalogue_block& cat, int sectorsondisk);
+
+// Sets byte 262 to the boot option in bits 4-5 and bits 8-9 of the sector
+// count in bits 0-1, its other bits 0, and byte 263 to the count's bits 0-7.
+void set_boot_and_sectors(catalogue_block& cat, int bootoption, int sectorsondisk);
+
+// The catalogue of a new image: no title, no entries, boot option 3 and a
+// 12-bit sector count, whose bits 8-11 go into bits 0-3 of byte 262.
+catalogue_block new_catalogue(unsigned size);
+
+// Directory character (locked bit removed), "." and slot n's seven name bytes
+// as stored, trailing blanks included; a zero byte ends the name.
+std::string stored_name(const catalogue_block& cat, int n);
+
+// File-facing. The catalogue at `base` of an open image; bytes past the end of
+// the file read as 0.
+catalogue_block read_catalogue(byte_file& image, long base = 0);
+
+// Writes the block at `base` in one write, made only after every byte written
+// to the image before it has reached the file; false when a write to the image
+// failed, before or in this one (after a failure before, nothing is written).
+bool write_catalogue(byte_file& image, const catalogue_block& cat, long base = 0);
+
+// The header, or slot n's entry, of the catalogue at `base`: read_catalogue
+// decoded, for a pass that reads the catalogue between files.
+catalogue_header read_catalogue_header(byte_file& image, long base = 0);
+catalogue_entry read_catalogue_entry(byte_file& image, int n, long base = 0);
 
 // Directory character, ".", name.
 std::string bbcfile_naam(const catalogue_entry& e);

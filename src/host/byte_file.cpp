@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +144,8 @@ std::optional<std::uint8_t> byte_file::get()
 
 void byte_file::put_at(long offset, std::uint8_t byte)
 {
+    if (write_failed_)
+        return;
     if (f_ == nullptr || offset < 0 || !position(offset, last_op::write)) {
         write_failed_ = true;
         return;
@@ -152,6 +155,8 @@ void byte_file::put_at(long offset, std::uint8_t byte)
 
 void byte_file::put(std::uint8_t byte)
 {
+    if (write_failed_)
+        return;
     if (f_ == nullptr) {
         write_failed_ = true;
         return;
@@ -197,6 +202,8 @@ std::size_t byte_file::read(std::span<std::uint8_t> into)
 
 void byte_file::write_at(long offset, std::span<const std::uint8_t> bytes)
 {
+    if (write_failed_)
+        return;
     if (f_ == nullptr || offset < 0 || !position(offset, last_op::write)) {
         write_failed_ = true;
         return;
@@ -206,6 +213,8 @@ void byte_file::write_at(long offset, std::span<const std::uint8_t> bytes)
 
 void byte_file::write(std::span<const std::uint8_t> bytes)
 {
+    if (write_failed_)
+        return;
     if (f_ == nullptr) {
         write_failed_ = true;
         return;
@@ -237,7 +246,8 @@ long byte_file::size()
 {
     if (f_ == nullptr)
         return -1;
-    std::fflush(f_);
+    if (!write_failed_)
+        std::fflush(f_);
     struct stat st {};
     if (fstat(fileno(f_), &st) != 0)
         return -1;
@@ -246,7 +256,7 @@ long byte_file::size()
 
 bool byte_file::flush()
 {
-    if (f_ == nullptr)
+    if (f_ == nullptr || write_failed_)
         return !write_failed_;
     if (std::fflush(f_) != 0 || std::ferror(f_))
         write_failed_ = true;
@@ -259,6 +269,10 @@ bool byte_file::close()
         return !write_failed_;
     if (std::ferror(f_))
         write_failed_ = true;
+    // After a failed write nothing more goes to the file: bytes still in the
+    // buffer are dropped rather than written at an offset they no longer fit.
+    if (write_failed_)
+        __fpurge(f_);
     if (std::fclose(f_) != 0)
         write_failed_ = true;
     f_ = nullptr;
@@ -277,7 +291,7 @@ long copy_bytes(byte_file& from, byte_file& to, long count)
         const std::size_t got = from.read(std::span(buffer).first(want));
         to.write(std::span<const std::uint8_t>(buffer).first(got));
         copied += static_cast<long>(got);
-        if (got < want)
+        if (got < want || !to.ok())
             break;
     }
     return copied;
@@ -319,6 +333,22 @@ bool name_taken(const std::string& name)
     return file_exists(name);
 }
 
+file_kind kind_of(const std::string& name)
+{
+    struct stat st {};
+    if (!host_name_ok(name) || lstat(name.c_str(), &st) != 0)
+        return file_kind::none;
+    if (S_ISLNK(st.st_mode) && stat(name.c_str(), &st) != 0)
+        return file_kind::dangling_link;
+    if (S_ISREG(st.st_mode))
+        return file_kind::regular;
+    if (S_ISDIR(st.st_mode))
+        return file_kind::directory;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return file_kind::device;
+    return file_kind::other;
+}
+
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
@@ -330,6 +360,16 @@ bool same_file(const std::string& a, const std::string& b)
 bool rename_file(const std::string& from, const std::string& to)
 {
     return host_name_ok(from) && host_name_ok(to) && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool rename_to_free_name(const std::string& from, const std::string& to)
+{
+    if (!host_name_ok(from) || !host_name_ok(to))
+        return false;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // A file system that cannot refuse to replace gets the test made just before.
+    return (errno == EINVAL || errno == ENOSYS) && !file_exists(to) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool remove_file(const std::string& name)

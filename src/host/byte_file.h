@@ -15,7 +15,10 @@ namespace vasket {
 // offset or continues where the last one ended; the stream is repositioned
 // only when the offset differs from where it stands or the direction of
 // transfer changes, so a sequential copy through get_at/put_at is buffered.
-// A failed write is remembered and reported by close() and ok().
+// The first failed write, flush or positioning for a write ends all writing:
+// later writes do nothing, buffered bytes are dropped, and close() and ok()
+// report it. So a file holds what it held before the failure, and no byte
+// meant for one offset lands at another.
 class byte_file {
 public:
     // create_new and text_create_new make a new file only: a name that exists,
@@ -68,7 +71,8 @@ inline std::span<const std::uint8_t> text_bytes(const std::string& text)
 }
 
 // Copies up to `count` bytes of `from`, from where it stands, to `to` where it
-// stands; returns how many there were, fewer only where `from` ends.
+// stands; returns how many there were, fewer only where `from` ends (or where
+// a write to `to` failed, which to.ok() then tells).
 long copy_bytes(byte_file& from, byte_file& to, long count);
 
 // Writes `count` zero bytes to `to` where it stands.
@@ -87,12 +91,19 @@ bool file_exists(const std::string& name);
 // opened for reading, or it exists at all (unreadable, or a link to nowhere).
 bool name_taken(const std::string& name);
 
+// What stands under a name, links followed; a link that points nowhere is
+// told apart from no file at all.
+enum class file_kind { none, dangling_link, regular, directory, device, other };
+file_kind kind_of(const std::string& name);
+
 // True when both names exist and are one file (hard links, "x" and "./x").
 bool same_file(const std::string& a, const std::string& b);
 
 // Rename, delete and create a directory, without throwing; true on success.
 bool rename_file(const std::string& from, const std::string& to);
 bool remove_file(const std::string& name);
+// A rename that never replaces: false when `to` is taken.
+bool rename_to_free_name(const std::string& from, const std::string& to);
 bool make_directory(const std::string& name);
 
 // The size of a host file in bytes; -1 when it cannot be opened.

@@ -1,11 +1,17 @@
 #include "host/replace_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/byte_file.h"
 #include "host/output.h"
@@ -79,6 +85,101 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
         return replace_result::not_created;
     }
     return replace_result::done;
+}
+
+whole_file::whole_file(std::string name, bool devices_in_place) : name_(std::move(name))
+{
+    const file_kind kind = kind_of(name_);
+    if (kind == file_kind::directory || kind == file_kind::other)
+        return;
+    if (kind == file_kind::device && devices_in_place) {
+        file_ = byte_file(name_, byte_file::mode::create);
+        return;
+    }
+    // The new file keeps the permissions of the one it is to replace.
+    struct stat old {};
+    const bool keep_mode = kind == file_kind::regular && stat(name_.c_str(), &old) == 0;
+    for (int tries = 0; !file_ && tries < 100; ++tries) {
+        temp_ = free_name_beside(name_);
+        file_ = byte_file(temp_, byte_file::mode::create_new);
+        if (!file_ && !file_exists(temp_))
+            break; // not taken meanwhile: the folder refuses new files
+    }
+    if (!file_) {
+        temp_.clear();
+        return;
+    }
+    if (keep_mode)
+        (void)fchmod(fileno(file_.get_stream()), old.st_mode & 07777);
+}
+
+whole_file::~whole_file()
+{
+    if (temp_.empty())
+        return;
+    file_.close();
+    remove_file(temp_);
+}
+
+bool whole_file::commit()
+{
+    if (!file_)
+        return false;
+    const bool written = file_.close();
+    if (temp_.empty())
+        return written;
+    const std::string temp = std::exchange(temp_, std::string());
+    if (!written || !rename_file(temp, name_)) {
+        remove_file(temp);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// A copy of `from` made as the new file `to`; false, with `to` removed, on any failure.
+bool copy_to_new_file(const std::string& from, const std::string& to)
+{
+    byte_file in(from, byte_file::mode::read);
+    if (!in)
+        return false;
+    bool copied = false;
+    {
+        byte_file out(to, byte_file::mode::create_new);
+        if (!out)
+            return false;
+        const long size = in.size();
+        copied = size >= 0 && copy_bytes(in, out, std::numeric_limits<long>::max()) == size;
+        copied = out.close() && copied;
+    }
+    if (!copied)
+        remove_file(to);
+    return copied;
+}
+} // namespace
+
+backup_result keep_as_backup(const std::string& name, const std::string& backup)
+{
+    if (name.find('\0') != std::string::npos || backup.find('\0') != std::string::npos)
+        return backup_result::not_made;
+    std::string temp;
+    bool made = false;
+    for (int tries = 0; !made && tries < 100; ++tries) {
+        temp = free_name_beside(backup);
+        // A link of the name itself: a symbolic link gives another link to the same file.
+        made = linkat(AT_FDCWD, name.c_str(), AT_FDCWD, temp.c_str(), 0) == 0;
+        if (!made && errno != EEXIST) {
+            made = copy_to_new_file(name, temp);
+            break;
+        }
+    }
+    if (!made)
+        return backup_result::not_made;
+    if (!rename_file(temp, backup)) {
+        remove_file(temp);
+        return backup_result::not_replaced;
+    }
+    return backup_result::done;
 }
 
 bool write_text_replacing(const std::string& name, const std::string& text)

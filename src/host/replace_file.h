@@ -24,6 +24,39 @@ enum class replace_result { done, not_created, not_written };
 replace_result write_replacing(const std::string& name, byte_file::mode m,
                                const std::function<void(byte_file&)>& fill);
 
+// An output that appears whole or not at all. It is written under a free
+// temporary name beside `name` and takes the name only at commit(), replacing
+// what stood there (a link is replaced, never written through); an output that
+// is never committed, after a failure or in a run that ends on the way, is
+// removed again, and the name keeps what it had. A directory or a pipe under
+// the name is never replaced: the output is then not opened. A device is
+// written in place, having no whole to lose, unless `devices_in_place` is false.
+class whole_file {
+public:
+    explicit whole_file(std::string name, bool devices_in_place = true);
+    whole_file(const whole_file&) = delete;
+    whole_file& operator=(const whole_file&) = delete;
+    ~whole_file();
+
+    explicit operator bool() const { return static_cast<bool>(file_); }
+    byte_file& file() { return file_; }
+    // true when every byte reached the file and it stands under its name.
+    bool commit();
+
+private:
+    std::string name_;
+    std::string temp_; // empty when the name itself is written, or nothing is pending
+    byte_file file_;
+};
+
+// Makes `backup` a second name of the file `name`: a hard link (a copy where
+// the file system refuses links), put in place through a free temporary name,
+// so that `backup` holds its old file or the new one, whole, at every moment.
+// not_made: neither link nor copy could be made; not_replaced: what stands
+// under `backup` could not be replaced. Either way `backup` is as it was.
+enum class backup_result { done, not_made, not_replaced };
+backup_result keep_as_backup(const std::string& name, const std::string& backup);
+
 // Appends the formatted text to `name`, creating it when there is none. On any
 // failure the file is cut back to what it held (removed when it is new), and
 // the result is false.

@@ -147,6 +147,7 @@ TEST(Add, FileOfLength0TakesNoSectorAndTheNextFileStartsThere)
     EXPECT_EQ(dir.read("x.ssd"), image_with({{'$', "EMPTY", 0, 0, ""}, {'$', "NEXT", 0, 0, "x"}}));
 }
 
+// The files that did not go on the image were asked for and not added: status 1.
 TEST(Add, FileEndingOnTheLastSectorFitsAndOneSectorMoreEndsTheList)
 {
     scratch_dir dir;
@@ -156,7 +157,7 @@ TEST(Add, FileEndingOnTheLastSectorFitsAndOneSectorMoreEndsTheList)
 
     const outcome r = run_vasket(dir, {"-abr", "x.ssd", "FIT", "MORE", "MISSING"});
 
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "adding file FIT\nNot enough space on the diskimage\n\n");
     EXPECT_EQ(dir.read("x.ssd"), image_with({{'$', "FIT", 0, 0, std::string(512, 'f')}}, "", 4));
     EXPECT_FALSE(dir.exists("FIT"));
@@ -370,6 +371,66 @@ TEST(Add, LetterRNeverDeletesTheImage)
         EXPECT_EQ(after.substr(512), "abc" + std::string(253, '\0'));
         EXPECT_EQ(byte_of(after, 261), 8u);
     }
+}
+
+// Slot 0 holds a low file and slot 1 a higher one, out of the usual order, as
+// another tool may leave them: the new file goes after the highest end of any
+// file, never over the higher one, and the space check is made there.
+TEST(Add, NewFileGoesAfterTheHighestEndOfAnyFile)
+{
+    const auto with_sectors = [](int sectors) {
+        std::string img(13 * 256, '\0');
+        put_bytes(img, 261, {16, 0x00, static_cast<unsigned>(sectors)});
+        put_raw_entry(img, 0, "LOW", '$', 0, 0, 256, 0x00, 2);     // sector 2
+        put_raw_entry(img, 1, "HIGH", '$', 0, 0, 0x300, 0x00, 10); // sectors 10-12
+        img.replace(2 * 256, 256, std::string(256, 'l'));
+        img.replace(10 * 256, 0x300, std::string(0x300, 'h'));
+        return img;
+    };
+    std::string added = with_sectors(14) + "n" + std::string(255, '\0');
+    added[261] = 24;
+    put_raw_entry(added, 0, "NEW", '$', 0, 0, 1, 0x00, 13);
+    put_raw_entry(added, 1, "LOW", '$', 0, 0, 256, 0x00, 2);
+    put_raw_entry(added, 2, "HIGH", '$', 0, 0, 0x300, 0x00, 10);
+    const struct {
+        const char* what;
+        std::string before;
+        int status;
+        std::string out;
+        std::string after;
+    } cases[] = {
+        {"room after the highest file", with_sectors(14), 0, "adding file NEW\n\n", added},
+        {"no room after it", with_sectors(13), 1, "Not enough space on the diskimage\n\n", with_sectors(13)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        dir.write("x.ssd", c.before);
+        dir.write("NEW", "n");
+
+        const outcome r = run_vasket(dir, {"-ab", "x.ssd", "NEW"});
+
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(dir.read("x.ssd"), c.after);
+    }
+}
+
+// A link that points nowhere is no unreadable image: -a makes the new image in
+// its place, as -new does, and creates nothing where the link pointed.
+TEST(Add, ALinkThatPointsNowhereGetsTheNewImage)
+{
+    scratch_dir dir;
+    std::filesystem::create_symlink("gone.ssd", dir.at("x.ssd"));
+    dir.write("GAME", "abc");
+
+    const outcome r = run_vasket(dir, {"-ab", "x.ssd", "GAME"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "New diskimage made\nadding file GAME\n\n");
+    EXPECT_EQ(dir.read("x.ssd"), image_with({{'$', "GAME", 0, 0, "abc"}}, "", 800, 3));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.at("x.ssd")));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"GAME", "x.ssd"}));
 }
 
 // A damaged catalogue whose file in slot 0 ends inside the catalogue sectors

@@ -2,6 +2,8 @@
 // the refusals that come before the backup is made.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "e2e/edit_support.h"
 #include "support/image_builder.h"
 #include "support/run_vasket.h"
@@ -198,4 +200,55 @@ TEST(Compact, FailuresAroundTheBackupKeepTheOldImage)
         EXPECT_EQ(r.out, "startsector   2 >   2\nFile x.ssd cannot be written\n");
         EXPECT_EQ(dir.read("x.ssd%"), img);
     }
+}
+
+// When the backup name is the image itself (a link between the two), making
+// the backup would leave the old contents nowhere: refused, nothing changed.
+TEST(Compact, ABackupNameThatIsTheImageItselfIsRefused)
+{
+    const std::string img = image_with({file_a, file_c});
+    const struct {
+        const char* what;
+        bool symbolic;
+    } cases[] = {{"the image a link to its backup name", true}, {"two hard links", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        dir.write("g.ssd%", img);
+        if (c.symbolic)
+            std::filesystem::create_symlink("g.ssd%", dir.at("g.ssd"));
+        else
+            std::filesystem::create_hard_link(dir.at("g.ssd%"), dir.at("g.ssd"));
+
+        const outcome r = run_vasket(dir, {"-min", "g.ssd"});
+
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "File g.ssd% is the diskimage itself and cannot be its backup\n");
+        EXPECT_EQ(dir.read("g.ssd%"), img);
+        EXPECT_EQ(dir.read("g.ssd"), img);
+        EXPECT_EQ(std::filesystem::is_symlink(dir.at("g.ssd")), c.symbolic);
+    }
+}
+
+// The backup is the old image's own file under a second name, made before the
+// new image takes the image's name; where the file system refuses links it is
+// a copy. Either way the image is never missing or cut short.
+TEST(Compact, TheBackupIsTheOldFileAndTheNewImageReplacesTheName)
+{
+    std::string img = image_with({file_a, {'$', "B", 0, 0, std::string(10, 'b')}, file_c});
+    img.replace(16, 8, img.substr(24, 8));
+    img.replace(272, 8, img.substr(280, 8));
+    img[261] = 16;
+    scratch_dir dir;
+    dir.write("g.ssd", img);
+    std::filesystem::create_hard_link(dir.at("g.ssd"), dir.at("other-name"));
+
+    const outcome r = run_vasket(dir, {"-min", "g.ssd"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"g.ssd", "g.ssd%", "other-name"}));
+    EXPECT_TRUE(std::filesystem::equivalent(dir.at("g.ssd%"), dir.at("other-name")));
+    EXPECT_EQ(dir.read("other-name"), img); // the old file was never written
+    EXPECT_EQ(dir.read("g.ssd").substr(0, 8), img.substr(0, 8));
+    EXPECT_EQ(dir.size("g.ssd"), 512 + 5 * 256);
 }

@@ -41,11 +41,15 @@ void set_start(std::string& img, int n, int k, unsigned eellddss, unsigned start
 
 // Volume n's catalogue as the DFS image must hold it: every slot, used or not,
 // with its start sector raised by 2 from the zero bytes the fixture leaves there,
-// except the slots given with their expected bytes.
+// except the slots given with their expected bytes; and the sector count raised
+// by 2 for the catalogue sectors in front (the fixtures stay below 1022).
 std::string shifted_catalogue(const std::string& img, int n,
                               const std::vector<std::tuple<int, unsigned, unsigned>>& slots)
 {
     std::string cat = img.substr(512 * n, 512);
+    const unsigned sectors = (byte_of(cat, 262) & 3u) * 256 + byte_of(cat, 263) + 2;
+    cat[262] = static_cast<char>((byte_of(cat, 262) & 0xFCu) | (sectors >> 8));
+    cat[263] = static_cast<char>(sectors & 0xFF);
     for (int k = 0; k < 31; ++k) {
         cat[270 + 8 * k] = 0x00;
         cat[271 + 8 * k] = 0x02;
@@ -86,8 +90,8 @@ TEST(Ddos2dfs, EachVolumeWithFilesBecomesADfsImage)
         img, 0, {{0, 0x0C, 0x07}, {1, 0x02, 0x01}, {2, 0xF2, 0x00}, {29, 0x00, 0x01}, {30, 0x04, 0x01}});
     EXPECT_EQ(a.size(), 512u + 20 * 256);
     EXPECT_TRUE(a.substr(0, 512) == cat_a);
-    EXPECT_EQ(byte_of(a, 262), 0x30u); // boot option and sector count as they were
-    EXPECT_EQ(byte_of(a, 263), 20u);
+    EXPECT_EQ(byte_of(a, 262), 0x30u); // boot option as it was, the two catalogue sectors counted
+    EXPECT_EQ(byte_of(a, 263), 22u);
     EXPECT_TRUE(a.substr(512) == img.substr(2 * track, 20 * 256));
     const std::string h = dir.read("gamesH.bbc");
     EXPECT_TRUE(h == shifted_catalogue(img, 7, {{0, 0x03, 0xFF}}) + img.substr(11 * track, 3 * 256));
@@ -185,7 +189,41 @@ TEST(Ddos2dfs, AStartSectorThatWouldPassTenBitsSkipsOnlyItsVolume)
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"v.dd", "vB.bbc"}));
 }
 
-TEST(Ddos2dfs, AnImageEndingInsideAVolumeKeepsWhatWasCopied)
+// Each image declares the sectors it holds: the volume's and the two catalogue
+// sectors, within 10 bits; the other bits of byte 262 stay as the volume has them.
+TEST(Ddos2dfs, EachImageDeclaresTheVolumesSectorsPlusTheTwoOfItsCatalogue)
+{
+    const struct {
+        int sectors;
+        unsigned b262, b263; // expected
+    } cases[] = {
+        {20, 0xEC, 22},
+        {254, 0xED, 0x00}, // the carry goes into bits 0-1 of byte 262
+        {1021, 0xEF, 0xFF},
+        {1022, 0xEF, 0xFF}, // 1024 does not fit: 1023
+        {1023, 0xEF, 0xFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sectors);
+        scratch_dir dir;
+        std::string img = ddos_side(track + 1023 * 256);
+        set_volume(img, 0, 1, 8, c.sectors, 2);
+        img[262] = static_cast<char>(byte_of(img, 262) | 0xCC); // bits 2-3 and 6-7 set
+        dir.write("s.dd", img);
+
+        const outcome r = run_vasket(dir, {"-ddos2dfs", "s.dd"});
+
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "sA.bbc\n\n");
+        const std::string out = dir.read("sA.bbc");
+        EXPECT_EQ(out.size(), 512u + 256u * c.sectors);
+        EXPECT_EQ(byte_of(out, 262), c.b262);
+        EXPECT_EQ(byte_of(out, 263), c.b263);
+    }
+}
+
+// The image of a volume that the DDOS image cuts short is never left cut short.
+TEST(Ddos2dfs, AnImageEndingInsideAVolumeLeavesNoImageOfIt)
 {
     scratch_dir dir;
     std::string img = ddos_side(2 * track + 1000); // volume A needs 20 sectors from track 2
@@ -197,8 +235,7 @@ TEST(Ddos2dfs, AnImageEndingInsideAVolumeKeepsWhatWasCopied)
 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "tA.bbc\nUnexpected end of DDOS diskimage at ddos drive A ");
-    EXPECT_TRUE(dir.read("tA.bbc") == shifted_catalogue(img, 0, {}) + img.substr(2 * track));
-    EXPECT_FALSE(dir.exists("tB.bbc"));
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"t.dd"});
 }
 
 TEST(Ddos2dfs, FailuresEndTheRunWithoutTouchingTheImage)

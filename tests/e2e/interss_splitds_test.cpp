@@ -404,12 +404,13 @@ TEST(Splitds, SidesThatCannotBeWrittenAreReported)
     const std::string image = pattern(8 * sd, 1);
     dir.write("x.dsd", image);
 
-    // A side that cannot be created ends the run before anything is copied.
+    // A side that cannot be created ends the run before anything is copied,
+    // and the other side does not appear either.
     dir.make_dir("x.1");
     outcome r = run_vasket(dir, {"-splitds", "sd", "x.dsd"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, " x.dsd > x.0 + x.1\n\nFile x.1 cannot be opened\n\n");
-    EXPECT_EQ(dir.size("x.0"), 0);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"x.1", "x.dsd"}));
 
     // Writes stopped by a file-size limit, as on a full disc.
     std::filesystem::remove(dir.at("x.1"));
@@ -419,4 +420,5 @@ TEST(Splitds, SidesThatCannotBeWrittenAreReported)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, " x.dsd > x.0 + x.1\n\nFile x.0 cannot be written\n");
     EXPECT_EQ(dir.read("x.dsd"), image);
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"x.dsd"}); // no side stands cut short
 }

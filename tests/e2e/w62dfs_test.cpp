@@ -2,6 +2,8 @@
 // renamed base.w1.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,7 +29,6 @@ TEST(W62dfs, SecondCatalogueStartsTheSecondImage)
     scratch_dir dir;
     const std::string img = w62_image(204800, 5 * 8);
     dir.write("games.ssd", img);
-    dir.write("games.w1", "old first");
     dir.write("games.w2", "old second");
 
     const outcome r = run_vasket(dir, {"-w62dfs", "games.ssd"});
@@ -131,19 +132,64 @@ TEST(W62dfs, AnImageCalledBaseW2IsNotOverwrittenByItsSecondImage)
     EXPECT_EQ(dir.read("x.w1"), empty_second);
 }
 
+// base.w1 is the image's new name: another file of that name, whatever it is, is
+// never replaced, and nothing is written. The image must open first.
+TEST(W62dfs, AnotherFileCalledBaseW1IsNeverReplaced)
+{
+    const struct {
+        const char* what;
+        const char* image;
+        std::string out;
+    } cases[] = {
+        {"a file", "g.ssd", "File g.w1 already exists and is not overwritten\n"},
+        {"a folder", "g.ssd", "File g.w1 already exists and is not overwritten\n"},
+        {"a link to nowhere", "g.ssd", "File g.w1 already exists and is not overwritten\n"},
+        {"a file, and no image", "none.ssd", "Failed to open watford 62 file image\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        const std::string img = w62_image(2048, 8);
+        dir.write("g.ssd", img);
+        std::vector<std::string> files{"g.ssd", "g.w1"};
+        if (std::string(c.what) == "a folder") {
+            dir.make_dir("g.w1");
+            dir.write("g.w1/inside", "i");
+            files.push_back("g.w1/inside");
+        } else if (std::string(c.what) == "a link to nowhere") {
+            std::filesystem::create_symlink("nowhere", dir.at("g.w1"));
+        } else {
+            dir.write("g.w1", "first of another image");
+        }
+
+        const outcome r = run_vasket(dir, {"-w62dfs", c.image});
+
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(dir.files(), files);
+        EXPECT_EQ(dir.read("g.ssd"), img);
+        if (std::string(c.what) != "a folder" && std::string(c.what) != "a link to nowhere") {
+            EXPECT_EQ(dir.read("g.w1"), "first of another image");
+        }
+    }
+}
+
 TEST(W62dfs, AFailedRenameIsReportedAndTheImageKeepsItsName)
 {
     scratch_dir dir;
-    const std::string img = w62_image(2048, 8);
+    const std::string img = w62_image(2048, 0); // no second image: only the rename is left to do
     dir.write("g.ssd", img);
-    dir.make_dir("g.w1/inside"); // a folder that is not empty cannot be replaced by a file
+    run_options unprivileged;
+    unprivileged.unprivileged = true; // as root, the run is another user, for whom the folder is read-only
 
-    const outcome r = run_vasket(dir, {"-w62dfs", "g.ssd"});
+    const outcome r = run_vasket_with(dir, {"-w62dfs", "g.ssd"}, unprivileged);
 
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the tool as another user";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Watford 62 file image g.ssd cannot be renamed to g.w1\n");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"g.ssd"});
     EXPECT_EQ(dir.read("g.ssd"), img);
-    EXPECT_TRUE(dir.read("g.w2") == img.substr(512, 512) + img.substr(512));
 }
 
 TEST(W62dfs, ASecondImageThatCannotBeCreatedIsReported)
@@ -171,6 +217,6 @@ TEST(W62dfs, ASecondImageStoppedByAFileSizeLimitLeavesTheImageUnrenamed)
 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "File g.w2 cannot be written\n");
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"g.ssd", "g.w2"}));
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"g.ssd"}); // no second image cut short
     EXPECT_EQ(dir.read("g.ssd"), img);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
@@ -142,6 +143,136 @@ TEST(NameMatching, FollowsTheCommandLineRule)
     }
 }
 
+namespace {
+// The 512 catalogue bytes of an image typed as a string, and back.
+vasket::catalogue_block block_of(const std::string& img, std::size_t base = 0)
+{
+    vasket::catalogue_block cat{};
+    for (std::size_t i = 0; i < cat.size() && base + i < img.size(); ++i)
+        cat[i] = static_cast<std::uint8_t>(img[base + i]);
+    return cat;
+}
+std::string text_of(const vasket::catalogue_block& cat)
+{
+    return std::string(cat.begin(), cat.end());
+}
+} // namespace
+
+TEST(CatalogueBlock, HeaderFieldsAreDecoded)
+{
+    const auto cat = block_of(image_with({{'$', "A", 0, 0, "a"}, {'$', "B", 0, 0, "b"}}, "GAMESDISC123", 0x31F, 2));
+    const vasket::catalogue_header h = vasket::decode_header(cat);
+    EXPECT_EQ(h.bbcdisk_naam, "GAMESDISC123");
+    EXPECT_EQ(h.files, 16);
+    EXPECT_EQ(h.rfiles, 2);
+    EXPECT_EQ(h.bootoption, 2);
+    EXPECT_EQ(h.sectorsondisk, 0x31F);
+}
+
+TEST(CatalogueBlock, InsertingMovesThirtySlotsAndEntersSlotZero)
+{
+    // Entries at sectors 2 and 10: slot 0 = sector 10, length 0x300.
+    std::string img = image_with({{'$', "LOW", 0, 0, std::string(8 * 256, 'l')}, {'$', "HIGH", 0, 0, std::string(0x300, 'h')}});
+    img[8 + 8 * 30] = 'Z'; // slot 30 is overwritten by slot 29's bytes
+    auto cat = block_of(img);
+    EXPECT_EQ(vasket::first_free_sector(cat), 13);
+
+    catalogue_entry e;
+    e.name = "NEW";
+    e.startsector = 13;
+    e.length = 5;
+    vasket::insert_entry(cat, e);
+
+    const std::string after = text_of(cat);
+    EXPECT_EQ(byte_of(after, 261), 24u);
+    EXPECT_EQ(after.substr(8, 8), "NEW    $");
+    EXPECT_EQ(after.substr(16, 8), "HIGH   $");
+    EXPECT_EQ(after.substr(24, 8), "LOW    $");
+    EXPECT_EQ(after.substr(264, 8), std::string("\0\0\0\0\x05\0\0\x0d", 8));
+    EXPECT_EQ(after.substr(272, 8), img.substr(264, 8));
+    EXPECT_EQ(after.substr(280, 8), img.substr(272, 8));
+    EXPECT_EQ(after.substr(8 + 8 * 30, 8), img.substr(8 + 8 * 29, 8));
+    EXPECT_EQ(after.substr(0, 8), img.substr(0, 8)); // the title stays
+    EXPECT_EQ(after.substr(256, 5), img.substr(256, 5));
+    EXPECT_EQ(after.substr(262, 2), img.substr(262, 2));
+}
+
+TEST(CatalogueBlock, RemovingClosesTheGapAndTheLastSlotKeepsItsBytes)
+{
+    std::string img = image_with({{'$', "A", 0, 0, "a"}, {'$', "B", 0, 0, "b"}, {'$', "C", 0, 0, "c"}});
+    img[8 + 8 * 30] = 'Z';
+    img[264 + 8 * 30] = 0x77;
+    auto cat = block_of(img);
+    vasket::remove_entry(cat, 0); // C
+
+    const std::string after = text_of(cat);
+    EXPECT_EQ(after.substr(8, 8), "B      $");
+    EXPECT_EQ(after.substr(16, 8), "A      $");
+    EXPECT_EQ(after.substr(264, 8), img.substr(272, 8));
+    EXPECT_EQ(after.substr(272, 8), img.substr(280, 8));
+    EXPECT_EQ(after.substr(8 + 8 * 29, 8), img.substr(8 + 8 * 30, 8));
+    EXPECT_EQ(after.substr(8 + 8 * 30, 8), img.substr(8 + 8 * 30, 8));
+    EXPECT_EQ(after.substr(264 + 8 * 30, 8), img.substr(264 + 8 * 30, 8));
+    EXPECT_EQ(byte_of(after, 261), 24u); // the count byte is the caller's business
+    EXPECT_EQ(after.substr(256, 8), img.substr(256, 8));
+}
+
+// The first free sector lies after every file, whatever the order of the slots.
+TEST(CatalogueBlock, FirstFreeSectorIsTheHighestEndOfAnyFile)
+{
+    const struct {
+        const char* what;
+        std::vector<std::array<unsigned, 3>> slots; // length low 16 bits, eellddss, start sector bits 0-7
+        int first_free;
+    } cases[] = {
+        {"empty", {}, 2},
+        {"slot 0 highest", {{0x300, 0x00, 10}, {0x100, 0x00, 2}}, 13},
+        {"a lower file in slot 0", {{0x100, 0x00, 2}, {0x300, 0x00, 10}}, 13},
+        {"overlapping files", {{0x1000, 0x00, 2}, {0x100, 0x00, 5}}, 18},
+        {"length bits 16-17 and start bits 8-9", {{0x0000, 0x00, 2}, {0x0001, 0x11, 0x00}}, 0x100 + 0x101},
+        {"a zero-length file on top", {{0, 0x00, 13}, {0x300, 0x00, 10}}, 13},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string img = image_with({});
+        for (std::size_t n = 0; n < c.slots.size(); ++n)
+            put_raw_entry(img, static_cast<int>(n), "F" + std::to_string(n), '$', 0, 0, c.slots[n][0],
+                          static_cast<std::uint8_t>(c.slots[n][1]), static_cast<std::uint8_t>(c.slots[n][2]));
+        img[261] = static_cast<char>(8 * c.slots.size());
+        EXPECT_EQ(vasket::first_free_sector(block_of(img)), c.first_free);
+    }
+}
+
+TEST(CatalogueBlock, StartSectorAndSectorCountKeepTheOtherBitsOfTheirBytes)
+{
+    std::string img(512, '\0');
+    img[262] = '\xF2'; // bits 2-7 set, sector count bits 8-9 = 10
+    img[270] = '\xFE'; // exec, length and load bits all set, start bits 8-9 = 10
+    auto cat = block_of(img);
+
+    vasket::set_start_sector(cat, 0, 0x105);
+    vasket::set_sectorsondisk(cat, 0x3FF);
+    EXPECT_EQ(cat[270], 0xFDu);
+    EXPECT_EQ(cat[271], 0x05u);
+    EXPECT_EQ(cat[262], 0xF3u);
+    EXPECT_EQ(cat[263], 0xFFu);
+
+    vasket::set_boot_and_sectors(cat, 1, 0x190);
+    EXPECT_EQ(cat[262], 0x11u); // boot option 1 in bits 4-5, the other bits cleared
+    EXPECT_EQ(cat[263], 0x90u);
+}
+
+TEST(CatalogueBlock, NewCatalogueHasBootOption3AndTwelveBitsOfSectorCount)
+{
+    std::string expected(512, '\0');
+    expected[262] = 0x33;
+    expected[263] = 0x20;
+    EXPECT_EQ(text_of(vasket::new_catalogue(800)), expected);
+    expected[262] = 0x3A;
+    expected[263] = '\xBC';
+    EXPECT_EQ(text_of(vasket::new_catalogue(0xFABC)), expected); // bits 8-11 into bits 0-3
+}
+
 class ImageFile : public testing::Test {
 protected:
     scratch_dir dir;
@@ -152,63 +283,27 @@ protected:
     }
 };
 
-TEST_F(ImageFile, HeaderFieldsAreDecoded)
+TEST_F(ImageFile, CatalogueIsReadAndWrittenAtItsBaseAndShortImagesReadAsZeros)
 {
-    byte_file image = open(image_with({{'$', "A", 0, 0, "a"}, {'$', "B", 0, 0, "b"}}, "GAMESDISC123", 0x31F, 2));
-    const vasket::catalogue_header h = vasket::read_catalogue_header(image);
-    EXPECT_EQ(h.bbcdisk_naam, "GAMESDISC123");
-    EXPECT_EQ(h.files, 16);
-    EXPECT_EQ(h.rfiles, 2);
-    EXPECT_EQ(h.bootoption, 2);
-    EXPECT_EQ(h.sectorsondisk, 0x31F);
-}
-
-TEST_F(ImageFile, InsertingMovesThirtySlotsAndEntersSlotZero)
-{
-    // Entries at sectors 2 and 10: slot 0 = sector 10, length 0x300.
-    std::string img = image_with({{'$', "LOW", 0, 0, std::string(8 * 256, 'l')}, {'$', "HIGH", 0, 0, std::string(0x300, 'h')}});
-    img[8 + 8 * 30] = 'Z'; // slot 30 is overwritten by slot 29's bytes
+    std::string img(1200, 'x');
+    const std::string second = image_with({{'B', "TWO", 0x1234, 0, "z"}});
+    img.replace(512, 512, second.substr(0, 512));
     byte_file image = open(img);
-    EXPECT_EQ(vasket::first_free_sector(image, 2), 13);
 
-    catalogue_entry e;
-    e.name = "NEW";
-    e.startsector = 13;
-    e.length = 5;
-    vasket::insert_catalogue_entry(image, e);
+    const vasket::catalogue_block cat = vasket::read_catalogue(image, 512);
+    EXPECT_EQ(text_of(cat), second.substr(0, 512));
+    const catalogue_entry e = vasket::decode_entry(cat, 0);
+    EXPECT_EQ(vasket::bbcfile_naam(e), "B.TWO");
+    EXPECT_EQ(e.loadaddress, 0x1234u);
+    EXPECT_EQ(text_of(vasket::read_catalogue(image, 1100)), std::string(100, 'x') + std::string(412, '\0'));
+
+    vasket::catalogue_block changed = cat;
+    changed[0] = 'T';
+    EXPECT_TRUE(vasket::write_catalogue(image, changed, 512));
     image.close();
-
-    const std::string after = dir.read("t.ssd");
-    EXPECT_EQ(byte_of(after, 261), 24u);
-    EXPECT_EQ(after.substr(8, 8), "NEW    $");
-    EXPECT_EQ(after.substr(16, 8), "HIGH   $");
-    EXPECT_EQ(after.substr(24, 8), "LOW    $");
-    EXPECT_EQ(after.substr(264, 8), std::string("\0\0\0\0\x05\0\0\x0d", 8));
-    EXPECT_EQ(after.substr(272, 8), img.substr(264, 8));
-    EXPECT_EQ(after.substr(280, 8), img.substr(272, 8));
-    EXPECT_EQ(after.substr(8 + 8 * 30, 8), img.substr(8 + 8 * 29, 8));
-    EXPECT_EQ(after.substr(0, 8), img.substr(0, 8)); // the title stays
-}
-
-TEST_F(ImageFile, RemovingClosesTheGapAndTheLastSlotKeepsItsBytes)
-{
-    std::string img = image_with({{'$', "A", 0, 0, "a"}, {'$', "B", 0, 0, "b"}, {'$', "C", 0, 0, "c"}});
-    img[8 + 8 * 30] = 'Z';
-    img[264 + 8 * 30] = 0x77;
-    byte_file image = open(img);
-    vasket::remove_catalogue_entry(image, 0); // C
-    image.close();
-
-    const std::string after = dir.read("t.ssd");
-    EXPECT_EQ(after.substr(8, 8), "B      $");
-    EXPECT_EQ(after.substr(16, 8), "A      $");
-    EXPECT_EQ(after.substr(264, 8), img.substr(272, 8));
-    EXPECT_EQ(after.substr(272, 8), img.substr(280, 8));
-    EXPECT_EQ(after.substr(8 + 8 * 29, 8), img.substr(8 + 8 * 30, 8));
-    EXPECT_EQ(after.substr(8 + 8 * 30, 8), img.substr(8 + 8 * 30, 8));
-    EXPECT_EQ(after.substr(264 + 8 * 30, 8), img.substr(264 + 8 * 30, 8));
-    EXPECT_EQ(byte_of(after, 261), 24u); // the count byte is the caller's business
-    EXPECT_EQ(after.size(), img.size());
+    std::string expected = img;
+    expected[512] = 'T';
+    EXPECT_EQ(dir.read("t.ssd"), expected);
 }
 
 TEST_F(ImageFile, ReadingAFileStopsAtItsLength)
@@ -218,16 +313,4 @@ TEST_F(ImageFile, ReadingAFileStopsAtItsLength)
     vasket::read_dfs_file(image, vasket::read_catalogue_entry(image, 0),
                           [&got](std::span<const std::uint8_t> bytes) { got.append(bytes.begin(), bytes.end()); });
     EXPECT_EQ(got, std::string(300, 'x'));
-}
-
-TEST_F(ImageFile, SecondCatalogueUsesTheSameLayoutFurtherOn)
-{
-    std::string img(1024, '\0');
-    std::string second = image_with({{'B', "TWO", 0x1234, 0, "z"}});
-    img.replace(512, 512, second.substr(0, 512));
-    byte_file image = open(img);
-    EXPECT_EQ(vasket::read_count_byte(image, 512), 8);
-    const catalogue_entry e = vasket::read_catalogue_entry(image, 0, 512);
-    EXPECT_EQ(vasket::bbcfile_naam(e), "B.TWO");
-    EXPECT_EQ(e.loadaddress, 0x1234u);
 }

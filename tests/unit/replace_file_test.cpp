@@ -1,7 +1,10 @@
 // Writing a file in place of another: what stands under the names meanwhile.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <atomic>
 #include <chrono>
@@ -59,4 +62,78 @@ TEST(WriteReplacing, NeverWritesThroughALinkPutAtTheNameMeanwhile)
         planter.join();
         EXPECT_EQ(dir.read("victim"), "keep");
     }
+}
+
+TEST(WholeFile, TheNameKeepsWhatItHadUntilTheOutputIsComplete)
+{
+    scratch_dir dir;
+    dir.write("out", "old");
+    chmod(dir.at("out").c_str(), 0604);
+    {
+        vasket::whole_file out(dir.at("out"));
+        ASSERT_TRUE(out);
+        fill_new(out.file());
+        out.file().flush();
+        EXPECT_EQ(dir.read("out"), "old");
+        EXPECT_TRUE(out.commit());
+    }
+    EXPECT_EQ(dir.read("out"), "new");
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"out"});
+    struct stat st {};
+    ASSERT_EQ(stat(dir.at("out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u); // the permissions of the file it replaced
+
+    {
+        vasket::whole_file abandoned(dir.at("out"));
+        fill_new(abandoned.file());
+    } // never committed: removed
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"out"});
+}
+
+TEST(WholeFile, ALinkIsReplacedAndAFolderOrPipeNeverIs)
+{
+    scratch_dir dir;
+    dir.write("target", "keep");
+    std::filesystem::create_symlink("target", dir.at("link"));
+    std::filesystem::create_symlink("nowhere", dir.at("dangling"));
+    dir.make_dir("folder");
+    ASSERT_EQ(mkfifo(dir.at("pipe").c_str(), 0644), 0);
+
+    for (const char* name : {"link", "dangling"}) {
+        SCOPED_TRACE(name);
+        vasket::whole_file out(dir.at(name));
+        fill_new(out.file());
+        EXPECT_TRUE(out.commit());
+        EXPECT_FALSE(std::filesystem::is_symlink(dir.at(name)));
+        EXPECT_EQ(dir.read(name), "new");
+    }
+    EXPECT_EQ(dir.read("target"), "keep");
+    for (const char* name : {"folder", "pipe"}) {
+        SCOPED_TRACE(name);
+        vasket::whole_file out(dir.at(name));
+        EXPECT_FALSE(out);
+        EXPECT_FALSE(out.commit());
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"dangling", "folder", "link", "pipe", "target"}));
+
+    vasket::whole_file device("/dev/null"); // written in place, never replaced
+    fill_new(device.file());
+    EXPECT_TRUE(device.commit());
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(KeepAsBackup, TheBackupIsASecondNameOfTheFileAndReplacesAnOldOne)
+{
+    scratch_dir dir;
+    dir.write("img", "image");
+    dir.write("img%", "old backup");
+    EXPECT_EQ(vasket::keep_as_backup(dir.at("img"), dir.at("img%")), vasket::backup_result::done);
+    EXPECT_TRUE(std::filesystem::equivalent(dir.at("img"), dir.at("img%")));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"img", "img%"}));
+
+    dir.make_dir("dir%");
+    dir.write("dir%/inside", "i");
+    EXPECT_EQ(vasket::keep_as_backup(dir.at("img"), dir.at("dir%")), vasket::backup_result::not_replaced);
+    EXPECT_EQ(vasket::keep_as_backup(dir.at("none"), dir.at("none%")), vasket::backup_result::not_made);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"dir%", "dir%/inside", "img", "img%"}));
 }

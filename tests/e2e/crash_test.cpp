@@ -1,0 +1,637 @@
+// Runs that die or fail half way. Each editing and converting command is run
+// once under strace to count its write, rename, link and unlink calls, then
+// once per call killed just before it, and once per call with that call
+// failing (a write with ENOSPC). After every run: each file that stood before,
+// and was not to be removed, is whole under its name or its backup name; each
+// image lists cleanly, every entry with the bytes of a file from before or of a
+// file being added; and no output stands cut short under its own name.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/edit_support.h"
+#include "support/image_builder.h"
+#include "support/run_vasket.h"
+
+extern char** environ;
+
+namespace {
+using file_map = std::map<std::string, std::string>;
+
+// The calls counted and cut.
+const char* const traced = "write,rename,renameat,renameat2,unlink,unlinkat,link,linkat";
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> find_strace()
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string d; std::getline(dirs, d, ':');) {
+        const std::string candidate = d + "/strace";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// Runs the binary under strace in `dir` with `extra` strace options; standard
+// input, output and error are files beside the folder. LeakSanitizer cannot
+// work under a tracer and is switched off; the rest of the environment stays.
+outcome traced_run(const std::string& strace, const scratch_dir& dir, const std::vector<std::string>& args,
+                   const std::string& input, const std::vector<std::string>& extra)
+{
+    {
+        std::ofstream in(dir.outside("stdin"), std::ios::binary | std::ios::trunc);
+        in << input;
+    }
+    std::vector<std::string> argv_store{strace, "-f", "-qq", "-e", std::string("trace=") + traced};
+    argv_store.insert(argv_store.end(), extra.begin(), extra.end());
+    argv_store.push_back("--");
+    argv_store.push_back(vasket_binary());
+    argv_store.insert(argv_store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env_store;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+            env_store.emplace_back(*e);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env_store.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                        "detect_leaks=0");
+    std::vector<char*> env;
+    for (auto& e : env_store)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, dir.outside("stdin").c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, dir.outside("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, dir.outside("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, strace.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    outcome r;
+    if (spawned != 0)
+        return r;
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.out = read_file(dir.outside("stdout"));
+    r.err = read_file(dir.outside("stderr"));
+    return r;
+}
+
+// ---- What an image lists, read from the layout, independently of the tool.
+
+struct listed_entry {
+    std::string slot; // its 8 bytes in sector 0 and its 8 in sector 1
+    std::string data; // the bytes of its file
+    bool operator==(const listed_entry&) const = default;
+};
+struct listing {
+    std::string disc; // title, byte 260, bytes 262-263
+    std::vector<listed_entry> entries;
+    bool operator==(const listing&) const = default;
+};
+
+// The listing of an image, or why it does not list cleanly.
+std::optional<listing> list_image(const std::string& img, std::string& why)
+{
+    if (img.size() < 512) {
+        why = "shorter than its catalogue";
+        return std::nullopt;
+    }
+    const unsigned count = byte_of(img, 261);
+    if (count % 8 != 0) {
+        why = "count byte " + std::to_string(count);
+        return std::nullopt;
+    }
+    listing l;
+    l.disc = img.substr(0, 8) + img.substr(256, 5) + img.substr(262, 2);
+    for (unsigned n = 0; n < count / 8; ++n) {
+        const std::string s0 = img.substr(8 + 8 * n, 8);
+        const std::string s1 = img.substr(264 + 8 * n, 8);
+        const unsigned high = byte_of(s1, 6);
+        const std::size_t length = byte_of(s1, 4) + 256u * byte_of(s1, 5) + 65536u * ((high >> 4) & 3);
+        const std::size_t start = 256u * ((high & 3) * 256 + byte_of(s1, 7));
+        if (start + length > img.size()) {
+            why = "entry " + std::to_string(n) + " ends past the image";
+            return std::nullopt;
+        }
+        l.entries.push_back({s0 + s1, img.substr(start, length)});
+    }
+    return l;
+}
+
+listing listing_of(const std::string& img)
+{
+    std::string why;
+    const auto l = list_image(img, why);
+    if (!l)
+        throw std::runtime_error("a fixture that does not list: " + why);
+    return *l;
+}
+
+// ---- The cases.
+
+struct verdict {
+    const scratch_dir& dir;
+    bool killed;                  // the run was killed, not failed
+    std::vector<std::string> bad; // what is wrong
+
+    bool has(const std::string& name) const { return dir.exists(name); }
+    std::string read(const std::string& name) const { return dir.read(name); }
+    void expect(bool ok, const std::string& what)
+    {
+        if (!ok)
+            bad.push_back(what);
+    }
+    // `name` holds exactly `bytes`.
+    void whole(const std::string& name, const std::string& bytes)
+    {
+        expect(has(name) && read(name) == bytes, name + " is not whole");
+    }
+    // `name` is absent or holds one of `allowed`.
+    void absent_or(const std::string& name, const std::vector<std::string>& allowed)
+    {
+        if (has(name))
+            expect(std::ranges::find(allowed, read(name)) != allowed.end(), name + " holds something else");
+    }
+    // `name` lists as one of `states`; the index of the one it lists as, or -1.
+    int lists_as(const std::string& name, const std::vector<listing>& states)
+    {
+        std::string why;
+        const auto l = list_image(read(name), why);
+        if (!l) {
+            bad.push_back(name + " does not list: " + why);
+            return -1;
+        }
+        const auto hit = std::ranges::find(states, *l);
+        if (hit == states.end()) {
+            bad.push_back(name + " lists as no state before or after a step");
+            return -1;
+        }
+        return static_cast<int>(hit - states.begin());
+    }
+    // An output written from the start: absent, `old` where it stood before,
+    // or whole. After a kill, a new file that the command writes at once (the
+    // archive and info files of -e, -s and -y, a new __CATALOG__) may be short:
+    // what it is made from is still there, and the checks that call this say so.
+    void output(const std::string& name, const std::string& bytes, const std::optional<std::string>& old = {},
+                bool may_be_short = false)
+    {
+        if (!has(name))
+            return;
+        const std::string got = read(name);
+        const bool short_ok = may_be_short && killed && bytes.starts_with(got);
+        expect(got == bytes || (old && got == *old) || short_ok, name + " stands cut short or wrong");
+    }
+};
+
+struct crash_case {
+    const char* what;
+    file_map files;
+    std::vector<std::string> args;
+    std::string input;
+    std::function<void(verdict&)> check;
+    std::vector<std::string> outputs; // names the run may make
+};
+
+std::string pattern(std::size_t size, unsigned seed)
+{
+    std::string s(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = static_cast<char>((i * 7 + i / 256 * 3 + seed) & 0xFF);
+    return s;
+}
+
+// Two archive files with their info files, to be added to an image holding one file.
+const test_file on_image{'$', "OLD", 0x1100, 0x2200, std::string(700, 'o')};
+const test_file added_a{'$', "A", 0x1900, 0x8023, std::string(300, 'a')};
+const test_file added_b{'B', "B", 0, 0, std::string(600, 'b'), true};
+const file_map archives{{"A", added_a.data}, {"A.inf", "$.A 1900 8023"}, {"B", added_b.data}, {"B.inf", "B.B 0 0 L"}};
+
+file_map with(file_map files, const file_map& more)
+{
+    files.insert(more.begin(), more.end());
+    return files;
+}
+
+std::vector<crash_case> adding_cases()
+{
+    const std::string image = image_with({on_image}, "DISC");
+    const std::vector<listing> states{listing_of(image), listing_of(image_with({on_image, added_a}, "DISC")),
+                                      listing_of(image_with({on_image, added_a, added_b}, "DISC"))};
+    const std::vector<listing> new_states{listing_of(image_with({}, "", 800, 3)),
+                                          listing_of(image_with({added_a}, "", 800, 3))};
+    return {
+        {"-a", with({{"x.ssd", image}}, archives), {"-a", "x.ssd", "A", "B"}, "",
+         [=](verdict& v) {
+             v.lists_as("x.ssd", states);
+             for (const auto& [name, bytes] : archives)
+                 v.whole(name, bytes);
+         },
+         {}},
+        {"-ar", with({{"x.ssd", image}}, archives), {"-ar", "x.ssd", "A", "B"}, "",
+         [=](verdict& v) {
+             const int state = v.lists_as("x.ssd", states);
+             // A pair may go only once its file is on the image.
+             for (const auto& [name, bytes] : archives) {
+                 const int needed = name[0] == 'A' ? 1 : 2;
+                 if (state < needed || v.has(name))
+                     v.whole(name, bytes);
+             }
+         },
+         {}},
+        {"-a onto a new image", archives, {"-a", "new.ssd", "A"}, "",
+         [=](verdict& v) {
+             if (v.has("new.ssd"))
+                 v.lists_as("new.ssd", new_states);
+             for (const auto& [name, bytes] : archives)
+                 v.whole(name, bytes);
+         },
+         {"new.ssd"}},
+    };
+}
+
+std::vector<crash_case> editing_cases()
+{
+    // Slots C, B, A; B and A removed in that order.
+    const test_file a{'$', "A", 0, 0, std::string(300, 'a')};
+    const test_file b{'$', "B", 0x1900, 0, std::string(10, 'b'), true};
+    const test_file c{'A', "C", 0, 0x8023, std::string(600, 'c')};
+    const std::string three = image_with({a, b, c}, "TITLE", 800, 2);
+    listing all = listing_of(three), without_b = all, without_ab = all;
+    without_b.entries.erase(without_b.entries.begin() + 1);
+    without_ab.entries.erase(without_ab.entries.begin() + 1, without_ab.entries.begin() + 3);
+    const std::vector<listing> deleting{all, without_b, without_ab};
+
+    // A gapped image: B's entry removed; the compacted image holds A and C end to end.
+    std::string gapped = three;
+    gapped.replace(16, 8, gapped.substr(24, 8));
+    gapped.replace(272, 8, gapped.substr(280, 8));
+    gapped[261] = 16;
+    std::string compacted = image_with({a, c}, "TITLE", 800, 2);
+    compacted.replace(24, 8, gapped.substr(24, 8)); // the unused slot keeps its bytes
+    compacted.replace(280, 8, gapped.substr(280, 8));
+
+    std::string empty_800(512, '\0');
+    put_bytes(empty_800, 262, {0x33, 0x20});
+    return {
+        {"-d", {{"x.ssd", three}}, {"-d", "x.ssd", "B", "A"}, "",
+         [=](verdict& v) {
+             v.lists_as("x.ssd", deleting);
+             v.expect(v.read("x.ssd").substr(512) == three.substr(512), "file data changed");
+         },
+         {}},
+        {"-min", {{"x.ssd", gapped}, {"x.ssd%", "old backup"}}, {"-min", "x.ssd"}, "",
+         [=](verdict& v) {
+             // The old image stands under its name or as the backup at every moment.
+             const std::string now = v.read("x.ssd");
+             if (now == gapped) {
+                 v.absent_or("x.ssd%", {"old backup", gapped});
+             } else {
+                 v.expect(now == compacted, "x.ssd is neither the old image nor the compacted one");
+                 v.whole("x.ssd%", gapped);
+             }
+         },
+         {}},
+        {"-new over an image", {{"x.ssd", three}}, {"-new", "x.ssd"}, "",
+         [=](verdict& v) {
+             v.expect(v.read("x.ssd") == three || v.read("x.ssd") == empty_800, "x.ssd is neither old nor new");
+         },
+         {}},
+        {"-80", {{"x.ssd", three}}, {"-80", "x.ssd"}, "",
+         [=](verdict& v) {
+             // Zeros appended; the sector count (boot option 2 kept) only once they are all there.
+             const std::string now = v.read("x.ssd");
+             std::string counted = three;
+             put_bytes(counted, 262, {0x23, 0x20});
+             const bool zeros = now.size() >= three.size() && now.find_first_not_of('\0', three.size()) == std::string::npos;
+             v.expect(zeros && (now.starts_with(three) || (now.starts_with(counted) && now.size() == 204800)),
+                      "x.ssd is neither as it was nor grown with its new sector count");
+         },
+         {}},
+    };
+}
+
+std::vector<crash_case> converting_cases()
+{
+    constexpr std::size_t sd = 2560;
+    const std::string side0 = pattern(2 * sd, 1), side1 = pattern(2 * sd, 2);
+    const std::string joined = side0.substr(0, sd) + side1.substr(0, sd) + side0.substr(sd) + side1.substr(sd) +
+                               std::string(sd + 1, '\0');
+    const std::string dsd = pattern(4 * sd, 3);
+
+    // A DDOS side with volume A (4 sectors from track 1) and B (2 sectors from track 2).
+    constexpr std::size_t dd = 4608;
+    std::string ddos = pattern(3 * dd, 4);
+    ddos.replace(0, 16 * 256, std::string(16 * 256, '\0'));
+    ddos.replace(4096, 256, std::string(256, '\0'));
+    const auto volume = [&](int n, int track, unsigned sectors) {
+        ddos[4104 + 2 * n] = static_cast<char>(track);
+        ddos[512 * n + 261] = 8;
+        ddos[512 * n + 263] = static_cast<char>(sectors);
+    };
+    volume(0, 1, 4);
+    volume(1, 2, 2);
+    const auto dfs_of = [&](int track, unsigned sectors) {
+        std::string cat(512, '\0');
+        cat[261] = 8;
+        cat[263] = static_cast<char>(sectors + 2);
+        for (int k = 0; k < 31; ++k)
+            cat[271 + 8 * k] = 2; // every start sector moved up by 2
+        return cat + ddos.substr(track * dd, sectors * 256);
+    };
+    const std::string vol_a = dfs_of(1, 4), vol_b = dfs_of(2, 2);
+
+    std::string w62 = pattern(2048, 5);
+    w62[773] = 8;
+    const std::string w2 = w62.substr(512, 512) + w62.substr(512);
+    return {
+        {"-interss", {{"s0", side0}, {"s1", side1}, {"out", "old"}}, {"-interss", "sd", "s0", "s1", "out"}, "",
+         [=](verdict& v) {
+             v.whole("s0", side0);
+             v.whole("s1", side1);
+             v.output("out", joined, "old");
+         },
+         {"out"}},
+        {"-splitds", {{"x.dsd", dsd}, {"x.0", "old"}}, {"-splitds", "sd", "x.dsd"}, "",
+         [=](verdict& v) {
+             v.whole("x.dsd", dsd);
+             v.output("x.0", dsd.substr(0, sd) + dsd.substr(2 * sd, sd), "old");
+             v.output("x.1", dsd.substr(sd, sd) + dsd.substr(3 * sd, sd));
+         },
+         {"x.0", "x.1"}},
+        {"-ddos2dfs", {{"d.dd", ddos}, {"dA.bbc", "old"}}, {"-ddos2dfs", "d.dd"}, "",
+         [=](verdict& v) {
+             v.whole("d.dd", ddos);
+             v.output("dA.bbc", vol_a, "old");
+             v.output("dB.bbc", vol_b);
+         },
+         {"dA.bbc", "dB.bbc"}},
+        {"-w62dfs", {{"w.ssd", w62}, {"w.w2", "old"}}, {"-w62dfs", "w.ssd"}, "",
+         [=](verdict& v) {
+             // The image has one name or the other, never none or both.
+             v.expect(v.has("w.ssd") != v.has("w.w1"), "the image stands under no name, or two");
+             v.absent_or("w.ssd", {w62});
+             v.absent_or("w.w1", {w62});
+             v.output("w.w2", w2, "old");
+             if (v.has("w.w1"))
+                 v.whole("w.w2", w2); // the image is renamed only after the second image stands
+         },
+         {"w.w1", "w.w2"}},
+    };
+}
+
+// The archive-file commands: their deletes come after what replaces the deleted file.
+std::vector<crash_case> deleting_cases()
+{
+    const std::string image = image_with({{'$', "A", 0x1900, 0x8023, "abc"}, {'$', "B", 0, 0, "123456789"}});
+    // The info file forms and the __CATALOG__ line, column by column.
+    const std::string info_a = "$.A" + std::string(6, ' ') + "   1900   8023 CRC=9DD6";
+    const std::string info_b = "$.B" + std::string(6, ' ') + "      0      0 CRC=31C3";
+    const std::string cleaned = "$.ELITE  " + std::string("   1900   8023  CRC=9DD6");
+    const std::string xbeeb_line = "$.ELITE  " + std::string("  ") + " " + "  " + "  1900" + " " + "  8023" + " " +
+                                   "     3" + "     CRC=9DD6\n";
+    return {
+        {"-er", {{"x.ssd", image}}, {"-er", "x.ssd"}, "",
+         [=](verdict& v) {
+             v.output("x.$_A", "abc", {}, true);
+             v.output("x.$_A.inf", info_a, {}, true);
+             v.output("x.$_B", "123456789", {}, true);
+             v.output("x.$_B.inf", info_b, {}, true);
+             if (!v.has("x.ssd")) { // deleted only after everything was written
+                 v.whole("x.$_A", "abc");
+                 v.whole("x.$_A.inf", info_a);
+                 v.whole("x.$_B", "123456789");
+                 v.whole("x.$_B.inf", info_b);
+                 v.expect(v.has("x.cat"), "x.cat is missing");
+             } else {
+                 v.whole("x.ssd", image);
+             }
+         },
+         {"x.cat", "x.$_A", "x.$_A.inf", "x.$_B", "x.$_B.inf"}},
+        {"-e over an older file", {{"x.ssd", image}, {"x.$_A", "old"}}, {"-e", "x.ssd"}, "o\n",
+         [=](verdict& v) {
+             v.whole("x.ssd", image);
+             v.output("x.$_A", "abc", "old");
+             v.output("x.$_A.inf", info_a, {}, true);
+             v.output("x.$_B", "123456789", {}, true);
+             v.output("x.$_B.inf", info_b, {}, true);
+         },
+         {"x.cat", "x.$_A.inf", "x.$_B", "x.$_B.inf"}},
+        {"-y", {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023 CRC=9DD6"}}, {"-y", "X1"}, "",
+         [=](verdict& v) {
+             v.expect(v.read("X1") == "abc" || v.read("ELITE") == "abc", "the archive file is lost");
+             v.absent_or("X1", {"abc"});
+             v.output("ELITE", "abc");
+             v.output("ELITE.inf", cleaned, {}, true);
+             if (!v.has("X1.inf")) // the old info file goes only once the new one stands
+                 v.whole("ELITE.inf", cleaned);
+             else
+                 v.whole("X1.inf", "$.ELITE 1900 8023 CRC=9DD6");
+         },
+         {"ELITE", "ELITE.inf"}},
+        {"-x", {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}}, {"-x", "X1"}, "",
+         [=](verdict& v) {
+             v.expect(v.read("X1") == "abc" || v.read("$.ELITE") == "abc", "the archive file is lost");
+             v.absent_or("X1", {"abc"});
+             v.output("$.ELITE", "abc");
+             v.output("__CATALOG__", xbeeb_line, {}, true);
+             if (!v.has("X1.inf")) // the info file goes only once its line stands
+                 v.whole("__CATALOG__", xbeeb_line);
+             else
+                 v.whole("X1.inf", "$.ELITE 1900 8023");
+         },
+         {"$.ELITE", "__CATALOG__"}},
+        {"-s over an older info file", {{"cat.txt", "$.GAME 1900 8023\n$.ONE 0 0\n"}, {"$.GAME.inf", "old"}},
+         {"-s", "cat.txt"}, "o\n",
+         [=](verdict& v) {
+             v.whole("cat.txt", "$.GAME 1900 8023\n$.ONE 0 0\n");
+             v.output("$.GAME.inf", "$.GAME    1900    8023", "old");
+             v.output("$.ONE.inf", "$.ONE       0       0", {}, true);
+         },
+         {"$.ONE.inf"}},
+    };
+}
+
+// Names left beside the outputs: a temporary file may stay only after a kill.
+bool is_temporary(const std::string& name)
+{
+    static const std::regex temporary(R"(.*\.tmp[0-9]*)");
+    return std::regex_match(name, temporary);
+}
+
+// Counts the traced calls of one clean run, by name.
+std::map<std::string, int> count_calls(const std::string& strace, const crash_case& c)
+{
+    scratch_dir dir;
+    for (const auto& [name, bytes] : c.files)
+        dir.write(name, bytes);
+    const std::string trace = dir.outside("trace");
+    traced_run(strace, dir, c.args, c.input, {"-o", trace});
+    std::map<std::string, int> calls;
+    std::ifstream in(trace);
+    static const std::regex call(R"(^(?:\d+ +)?([a-z0-9_]+)\()");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, call))
+            ++calls[m[1]];
+    }
+    return calls;
+}
+
+// One run with `inject`, and what is wrong after it.
+std::vector<std::string> run_and_check(const std::string& strace, const crash_case& c, const std::string& inject,
+                                       bool killed)
+{
+    scratch_dir dir;
+    for (const auto& [name, bytes] : c.files)
+        dir.write(name, bytes);
+    std::vector<std::string> extra{"-o", "/dev/null"};
+    if (!inject.empty()) {
+        extra.push_back("-e");
+        extra.push_back("inject=" + inject);
+    }
+    const outcome r = traced_run(strace, dir, c.args, c.input, extra);
+    verdict v{dir, killed, {}};
+    c.check(v);
+    if (killed) {
+        v.expect(r.status == 128 + SIGKILL, "not killed (status " + std::to_string(r.status) + ")");
+    } else if (inject.starts_with("write")) {
+        v.expect(r.status == 1, "a failed write ended with status " + std::to_string(r.status) + ": " + r.out);
+    } else if (inject.empty()) {
+        v.expect(r.status == 0, "the clean run ended with status " + std::to_string(r.status) + ": " + r.out);
+    }
+    for (const std::string& name : dir.files()) {
+        const bool known = c.files.contains(name) || std::ranges::find(c.outputs, name) != c.outputs.end();
+        v.expect(known || (killed && is_temporary(name)), "left " + name);
+    }
+    std::vector<std::string> bad;
+    for (const std::string& b : v.bad)
+        bad.push_back(inject + ": " + b);
+    return bad;
+}
+
+// Every point of every case, on a few threads; returns what went wrong.
+std::vector<std::string> crash_everywhere(const std::string& strace, const std::vector<crash_case>& cases)
+{
+    struct job {
+        const crash_case* c;
+        std::string inject;
+        bool killed;
+    };
+    std::vector<job> jobs;
+    std::vector<std::string> bad;
+    for (const crash_case& c : cases) {
+        jobs.push_back({&c, "", false});
+        const std::map<std::string, int> calls = count_calls(strace, c);
+        if (calls.empty())
+            bad.push_back(std::string(c.what) + ": no call counted");
+        for (const auto& [call, count] : calls) {
+            const std::string error = call == "write" ? "ENOSPC" : call.starts_with("link") ? "EPERM" : "EACCES";
+            for (int n = 1; n <= count; ++n) {
+                const std::string when = ":when=" + std::to_string(n);
+                jobs.push_back({&c, call + ":signal=KILL" + when, true});
+                jobs.push_back({&c, call + ":error=" + error + when, false});
+            }
+        }
+    }
+    std::mutex lock;
+    std::atomic<std::size_t> next{0};
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 6u);
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (std::size_t i; (i = next++) < jobs.size();) {
+                const auto found = run_and_check(strace, *jobs[i].c, jobs[i].inject, jobs[i].killed);
+                const std::lock_guard<std::mutex> hold(lock);
+                for (const std::string& f : found)
+                    bad.push_back(std::string(jobs[i].c->what) + ", " + f);
+            }
+        });
+    for (auto& t : pool)
+        t.join();
+    std::sort(bad.begin(), bad.end());
+    return bad;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < 30; ++i)
+        text += lines[i] + "\n";
+    return text;
+}
+
+class Crash : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto found = find_strace();
+        if (!found)
+            GTEST_SKIP() << "strace is not installed: the crash points cannot be reached";
+        strace_ = *found;
+        // strace that cannot trace here (no ptrace in a container) is as good as none.
+        scratch_dir dir;
+        const outcome probe = traced_run(strace_, dir, {"-V"}, "", {"-o", "/dev/null"});
+        if (probe.status != 0)
+            GTEST_SKIP() << "strace cannot trace here: " << probe.err;
+    }
+    void expect_whole_everywhere(const std::vector<crash_case>& cases)
+    {
+        const std::vector<std::string> bad = crash_everywhere(strace_, cases);
+        EXPECT_TRUE(bad.empty()) << bad.size() << " bad points, the first:\n" << joined(bad);
+    }
+    std::string strace_;
+};
+} // namespace
+
+TEST_F(Crash, AddingLeavesEveryFileOnTheImageOrBesideIt)
+{
+    expect_whole_everywhere(adding_cases());
+}
+
+TEST_F(Crash, DeletingCompactingAndResizingLeaveACompleteCatalogue)
+{
+    expect_whole_everywhere(editing_cases());
+}
+
+TEST_F(Crash, ConversionOutputsAppearWholeOrNotAtAll)
+{
+    expect_whole_everywhere(converting_cases());
+}
+
+TEST_F(Crash, ArchiveCommandsDeleteOnlyWhatIsReplaced)
+{
+    expect_whole_everywhere(deleting_cases());
+}
