@@ -553,7 +553,7 @@ int vasket_main(int argc, char* argv[])
 
     // 6. -new replaces any file of that name.
     if (s.make_new) {
-        new_diskim(disk, 800);
+        new_diskim(disk, 800, name.double_sided());
         return 0;
     }
 
@@ -569,11 +569,11 @@ int vasket_main(int argc, char* argv[])
             // image; a link that points nowhere is no image, and gets one.
             if (file_exists(disk) && kind_of(disk) != file_kind::dangling_link)
                 fail("File %s cannot be opened\n\n", disk.c_str());
-            new_diskim(disk, 800);
+            new_diskim(disk, 800, name.double_sided());
             say("New diskimage made\n");
         }
         image.close();
-        add_to_image(disk, options, argc, argv, s.remove_file, s.info);
+        add_to_image(disk, chosen_side(name), options, argc, argv, s.remove_file, s.info);
         return 0;
     }
     if (!image)
@@ -589,16 +589,16 @@ int vasket_main(int argc, char* argv[])
     // 12. Size changes make no size test.
     if (s.expand != 0) {
         image.close();
-        expand_im(disk, s.expand);
+        expand_im(disk, chosen_side(name), s.expand);
         return 0;
     }
 
     // 13. Compaction needs the catalogue.
     if (s.min) {
-        if (image.size() < dfs::catalogue_bytes)
+        if (image_side(image, chosen_side(name)).size() < dfs::catalogue_bytes)
             fail("nothing on the diskimage\n\n");
         image.close();
-        min_diskim(disk);
+        min_diskim(disk, chosen_side(name));
         return 0;
     }
 

@@ -187,31 +187,31 @@ std::string stored_name(const catalogue_block& cat, int n)
     return name;
 }
 
-catalogue_block read_catalogue(byte_file& image, long base)
+catalogue_block read_catalogue(image_side& image)
 {
     catalogue_block cat{};
-    image.read_at(base, cat);
+    image.read_at(0, cat);
     return cat;
 }
 
-bool write_catalogue(byte_file& image, const catalogue_block& cat, long base)
+bool write_catalogue(image_side& image, const catalogue_block& cat)
 {
     // What the block refers to is on the file before the block is: then the
     // block goes out alone, in one write, from an empty buffer.
     if (!image.flush())
         return false;
-    image.write_at(base, cat);
+    image.write_at(0, cat);
     return image.flush();
 }
 
-catalogue_header read_catalogue_header(byte_file& image, long base)
+catalogue_header read_catalogue_header(image_side& image)
 {
-    return decode_header(read_catalogue(image, base));
+    return decode_header(read_catalogue(image));
 }
 
-catalogue_entry read_catalogue_entry(byte_file& image, int n, long base)
+catalogue_entry read_catalogue_entry(image_side& image, int n)
 {
-    return decode_entry(read_catalogue(image, base), n);
+    return decode_entry(read_catalogue(image), n);
 }
 
 std::string bbcfile_naam(const catalogue_entry& e)
@@ -229,46 +229,6 @@ std::string dfs_test_name(const std::string& argument)
 bool dfs_name_matches(const std::string& argument, const std::string& name)
 {
     return dfs_test_name(argument) == name;
-}
-
-void read_dfs_file(byte_file& image, const catalogue_entry& e,
-                   const std::function<void(std::span<const std::uint8_t>)>& consumer)
-{
-    std::array<std::uint8_t, 16384> buffer;
-    long offset = static_cast<long>(e.startsector) * dfs::sector_size;
-    for (std::uint32_t left = e.length; left > 0;) {
-        const std::size_t want = std::min<std::size_t>(left, buffer.size());
-        const std::size_t got = image.read_at(offset, std::span(buffer).first(want));
-        if (got > 0)
-            consumer(std::span<const std::uint8_t>(buffer).first(got));
-        if (got < want)
-            fail("unexpected end of the diskimage at file %s\n\n", bbcfile_naam(e).c_str());
-        offset += static_cast<long>(got);
-        left -= static_cast<std::uint32_t>(got);
-    }
-}
-
-catalogue_header read_catalogue_header(image_side& image)
-{
-    std::array<std::uint8_t, dfs::catalogue_bytes> block{};
-    image.read_at(0, block);
-    catalogue_header h;
-    h.bbcdisk_naam = decode_title(std::span(block).subspan<dfs::title_head(), 8>(),
-                                  std::span(block).subspan<dfs::title_tail(), 4>());
-    h.files = block[dfs::count_byte()];
-    h.rfiles = h.files / 8;
-    h.bootoption = block[dfs::boot_byte()] >> 4;
-    h.sectorsondisk = (block[dfs::boot_byte()] & 3) * 256 + block[dfs::sectors_lo()];
-    return h;
-}
-
-catalogue_entry read_catalogue_entry(image_side& image, int n)
-{
-    std::array<std::uint8_t, 8> sector0{};
-    std::array<std::uint8_t, 8> sector1{};
-    image.read_at(dfs::name_of(n), sector0);
-    image.read_at(dfs::fields_of(n), sector1);
-    return decode_entry(sector0, sector1);
 }
 
 void read_dfs_file(image_side& image, const catalogue_entry& e,

@@ -103,6 +103,36 @@ void image_side::write_zeros_at(long offset, long end)
     }
 }
 
+long image_side::copy_from(byte_file& from, long offset, long count)
+{
+    std::array<std::uint8_t, 65536> buffer;
+    long copied = 0;
+    while (copied < count && ok()) {
+        const auto want = static_cast<std::size_t>(std::min<long>(count - copied, buffer.size()));
+        const std::size_t got = from.read(std::span(buffer).first(want));
+        write_at(offset + copied, std::span<const std::uint8_t>(buffer).first(got));
+        copied += static_cast<long>(got);
+        if (got < want)
+            break;
+    }
+    return copied;
+}
+
+long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to_offset, long count)
+{
+    std::array<std::uint8_t, 65536> buffer;
+    long copied = 0;
+    while (copied < count && to.ok()) {
+        const auto want = static_cast<std::size_t>(std::min<long>(count - copied, buffer.size()));
+        const std::size_t got = from.read_at(from_offset + copied, std::span(buffer).first(want));
+        to.write_at(to_offset + copied, std::span<const std::uint8_t>(buffer).first(got));
+        copied += static_cast<long>(got);
+        if (got < want)
+            break;
+    }
+    return copied;
+}
+
 long image_side::size()
 {
     const long bytes = file_.size();
@@ -120,6 +150,13 @@ side_layout double_sided_layout(int side)
     l.interleaved = true;
     l.side = side;
     return l;
+}
+
+side_layout chosen_side(const image_name& name)
+{
+    if (name.k == image_name::kind::double_sided)
+        return double_sided_layout(name.selector < 0 ? 0 : name.selector);
+    return single_sided_layout();
 }
 
 namespace {

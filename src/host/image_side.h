@@ -43,6 +43,9 @@ public:
     void write_at(long offset, std::span<const std::uint8_t> bytes);
     // Zero bytes from `offset` up to `end`.
     void write_zeros_at(long offset, long end);
+    // Copies up to `count` bytes of `from`, from where it stands, to `offset` on;
+    // returns how many there were, fewer only where `from` ends.
+    long copy_from(byte_file& from, long offset, long count);
     long size();              // bytes of this side the file holds; -1 when unknown
     bool ok() const { return ok_ && file_.ok(); }
     bool flush() { return file_.flush() && ok_; }
@@ -56,9 +59,16 @@ private:
     bool ok_ = true;
 };
 
+// Copies up to `count` bytes from `from` at `from_offset` to `to` at `to_offset`;
+// returns how many there were, fewer only where `from` ends.
+long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to_offset, long count);
+
 // The layouts of the kinds of image file.
 side_layout single_sided_layout();
 side_layout double_sided_layout(int side);
+
+// Sectors a side of a double-sided image holds: 80 tracks of 10.
+inline constexpr int double_sided_sectors = 800;
 
 // An image name as a user gives it: a host file and, after a colon, which side or
 // image of it. A name that is an existing file is always that file.
@@ -83,5 +93,8 @@ bool is_container_name(const std::string& name);
 // does not exist, gives the one-line message in `refusal` and a result with an
 // empty file name.
 image_name parse_image_name(const std::string& name, std::string& refusal);
+
+// The side a command that works on one side takes: the side named, or side 0.
+side_layout chosen_side(const image_name& name);
 
 } // namespace vasket
