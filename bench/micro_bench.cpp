@@ -60,13 +60,14 @@ void read_full_catalogue(benchmark::State& state)
         std::fwrite(image.data(), 1, image.size(), f);
         std::fclose(f);
     }
-    vasket::byte_file image(name, vasket::byte_file::mode::read);
+    vasket::byte_file file(name, vasket::byte_file::mode::read);
+    vasket::image_side image(file, vasket::single_sided_layout());
     for (auto _ : state) {
         const vasket::catalogue_header header = vasket::read_catalogue_header(image);
         for (int n = 0; n < header.rfiles; ++n)
             benchmark::DoNotOptimize(vasket::read_catalogue_entry(image, n));
     }
-    image.close();
+    file.close();
     std::filesystem::remove(name);
 }
 BENCHMARK(read_full_catalogue);

@@ -1,5 +1,6 @@
 # Bash completion for vasket: the option word first; for -interss and -splitds
-# the density word next; then file names.
+# the density word next; then file names, and for a double-sided image (.dsd)
+# of an image command its sides as well (games.dsd:0, games.dsd:2).
 
 _vasket()
 {
@@ -22,5 +23,12 @@ _vasket()
     esac
     compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    case ${COMP_WORDS[1]} in
+    -c | -crc | -e* | -a* | -d | -min | -40 | -80 | -max)
+        if ((COMP_CWORD == 2)) && [[ -f $cur && ${cur,,} == *.dsd ]]; then
+            COMPREPLY=("$cur" "$cur:0" "$cur:2")
+        fi
+        ;;
+    esac
 }
 complete -F _vasket vasket

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "host/image_side.h"
+
 namespace vasket {
 
 // -a[b,r] diskimage {list}: adds the archive files of the list to the image.
-void add_to_image(const std::string& disk, int options, int argc, char* argv[], bool remove_file,
+void add_to_image(const std::string& disk, side_layout side, int options, int argc, char* argv[], bool remove_file,
                   bool use_infofiles);
 
 } // namespace vasket

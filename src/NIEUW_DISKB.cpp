@@ -6,12 +6,13 @@
 
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
+#include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
 namespace vasket {
 
-void new_diskim(const std::string& disk, unsigned size)
+void new_diskim(const std::string& disk, unsigned size, bool double_sided)
 {
     // 1-2. Any file of that name is replaced without asking, but only by the
     //      complete new image: until then it stays as it was.
@@ -21,7 +22,17 @@ void new_diskim(const std::string& disk, unsigned size)
 
     // 3-4. Both catalogue sectors: no title, no entries, boot option 3 and the
     //      sector count's low 12 bits.
-    image.file().write(new_catalogue(size));
+    //      A double-sided image is one whole track pair, with such a catalogue at
+    //      the start of each side.
+    if (!double_sided) {
+        image.file().write(new_catalogue(size));
+    } else {
+        for (const int side : {0, 1}) {
+            image_side view(image.file(), double_sided_layout(side));
+            view.write_at(0, new_catalogue(size));
+            view.write_zeros_at(dfs::catalogue_bytes, double_sided_layout(side).track_bytes);
+        }
+    }
 
     // 5. A full disc shows here at the latest.
     if (!image.commit())

@@ -5,7 +5,8 @@
 
 namespace vasket {
 
-// Writes an empty DFS image of `size` sectors (boot option 3), replacing any file.
-void new_diskim(const std::string& disk, unsigned size);
+// Writes an empty DFS image of `size` sectors (boot option 3), replacing any file;
+// a double-sided one has such a catalogue on each side.
+void new_diskim(const std::string& disk, unsigned size, bool double_sided = false);
 
 } // namespace vasket

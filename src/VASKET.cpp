@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "ARCHIEF.h"
 #include "BBC_CRC.h"
@@ -27,6 +28,7 @@
 #include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_side.h"
 #include "host/output.h"
 
 namespace vasket {
@@ -199,7 +201,7 @@ bool refused_target(const std::string& target, const extraction& x)
 // Writes one entry's archive file and, unless letter b, its info file. `extract`
 // receives the host name. False when the entry was not written in full: skipped at
 // the name-clash question, refused, or a file that could not be created or written.
-bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string& name, const settings& s,
+bool extract_entry(image_side& image, const catalogue_entry& e, const std::string& name, const settings& s,
                    extraction& x, std::string& extract)
 {
     // 2. The host name: a single file name inside the prefix's folder.
@@ -282,25 +284,12 @@ bool extract_entry(byte_file& image, const catalogue_entry& e, const std::string
     return true;
 }
 
-// The catalogue pass: the listing of -c and -crc, and the extraction of -e.
-void catalogue_pass(byte_file& image, const catalogue_header& header, const settings& s, extraction& x)
+// The catalogue pass over one side: the listing of -c and -crc, and the
+// extraction of -e. True when every entry asked for was written in full.
+bool catalogue_pass(image_side& image, const catalogue_header& header, const settings& s, extraction& x,
+                    std::FILE* listing)
 {
     const bool extr_list = s.extr && !x.list.empty();
-
-    // The listing destination; the listing file must not be the image, which its
-    // creation would empty.
-    byte_file catalogus_file;
-    std::FILE* listing = stdout;
-    if (s.extr && !extr_list) {
-        if (same_file(x.catalogus, x.disk))
-            fail("File %s is the diskimage itself\n", x.catalogus.c_str());
-        catalogus_file = byte_file(x.catalogus, byte_file::mode::text_create);
-        if (!catalogus_file)
-            fail("File %s cannot be created\n", x.catalogus.c_str());
-        listing = catalogus_file.get_stream();
-        x.listing_open = true;
-    }
-
     if (!extr_list) {
         say_to(listing, "\nDisk :%s", header.bbcdisk_naam.c_str());
         if (header.bbcdisk_naam.empty())
@@ -362,6 +351,58 @@ void catalogue_pass(byte_file& image, const catalogue_header& header, const sett
         say_to(listing, "\n%d file%s\n", rfiles, rfiles == 1 ? "" : "s");
     }
     say_to(listing, "Total %ld bytes\n", static_cast<long>(filesizesum));
+    return all_written;
+}
+
+// The catalogue pass over each side asked for: one side of a single-sided image,
+// both sides of a double-sided one unless a side was named. Side 1 of a pass over
+// both sides puts its files under a prefix of their own ("2." after the usual
+// one), so that the two sides' host names never meet.
+void list_image(byte_file& image, const image_name& name, const settings& s, extraction& x)
+{
+    const bool extr_list = s.extr && !x.list.empty();
+    const bool both_sides = name.double_sided() && name.selector < 0;
+    std::vector<int> sides;
+    if (both_sides)
+        sides = {0, 1};
+    else
+        sides = {name.double_sided() ? name.selector : 0};
+
+    // The listing destination; the listing file must not be the image, which its
+    // creation would empty.
+    byte_file catalogus_file;
+    std::FILE* listing = stdout;
+    const auto open_listing = [&] {
+        if (!s.extr || extr_list || x.listing_open)
+            return;
+        if (same_file(x.catalogus, x.disk))
+            fail("File %s is the diskimage itself\n", x.catalogus.c_str());
+        catalogus_file = byte_file(x.catalogus, byte_file::mode::text_create);
+        if (!catalogus_file)
+            fail("File %s cannot be created\n", x.catalogus.c_str());
+        listing = catalogus_file.get_stream();
+        x.listing_open = true;
+    };
+
+    const std::string prefix = x.prefix;
+    bool all_written = true;
+    int entries = 0;
+    for (const int side : sides) {
+        image_side view(image, name.double_sided() ? double_sided_layout(side) : single_sided_layout());
+        // The tests of the catalogue, side by side: the listing file is made only
+        // once the first side has passed them.
+        if (view.size() < dfs::catalogue_bytes)
+            fail("nothing on the diskimage\n\n");
+        const catalogue_header header = read_catalogue_header(view);
+        if (header.files % 8 != 0)
+            fail("bad diskimage (fileno byte)\n");
+        open_listing();
+        if (both_sides)
+            say_to(listing, side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n");
+        x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
+        all_written = catalogue_pass(view, header, s, x, listing) && all_written;
+        entries += header.rfiles;
+    }
 
     bool listing_written = true;
     if (x.listing_open) {
@@ -373,11 +414,14 @@ void catalogue_pass(byte_file& image, const catalogue_header& header, const sett
         }
     }
 
-    // Letter r deletes the image only when every file and the listing were written
-    // in full: otherwise the image may hold the only copy of a file.
+    // Letter r deletes the image only when every file of it and the listing were
+    // written in full: otherwise the image may hold the only copy of a file. One
+    // side of a double-sided image leaves the other on it.
     image.close();
-    if (s.extr && s.remove_disk && !extr_list && header.rfiles > 0) {
-        if (all_written && listing_written)
+    if (s.extr && s.remove_disk && !extr_list && entries > 0) {
+        if (!both_sides && name.double_sided())
+            say("Diskimage %s kept, its other side is still on it\n", x.disk.c_str());
+        else if (all_written && listing_written)
             remove_file(x.disk);
         else
             say("Diskimage %s kept, not every file was extracted\n", x.disk.c_str());
@@ -499,12 +543,17 @@ int vasket_main(int argc, char* argv[])
         return 1;
     }
 
-    // 5. The image name.
-    const std::string disk = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
+    // 5. The image name, and which side of it.
+    const std::string given = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
+    std::string refusal;
+    const image_name name = parse_image_name(given, refusal);
+    if (name.file.empty())
+        fail("%s", refusal.c_str());
+    const std::string disk = name.file;
 
     // 6. -new replaces any file of that name.
     if (s.make_new) {
-        new_diskim(disk, 800);
+        new_diskim(disk, 800, name.double_sided());
         return 0;
     }
 
@@ -520,11 +569,11 @@ int vasket_main(int argc, char* argv[])
             // image; a link that points nowhere is no image, and gets one.
             if (file_exists(disk) && kind_of(disk) != file_kind::dangling_link)
                 fail("File %s cannot be opened\n\n", disk.c_str());
-            new_diskim(disk, 800);
+            new_diskim(disk, 800, name.double_sided());
             say("New diskimage made\n");
         }
         image.close();
-        add_to_image(disk, options, argc, argv, s.remove_file, s.info);
+        add_to_image(disk, chosen_side(name), options, argc, argv, s.remove_file, s.info);
         return 0;
     }
     if (!image)
@@ -540,32 +589,27 @@ int vasket_main(int argc, char* argv[])
     // 12. Size changes make no size test.
     if (s.expand != 0) {
         image.close();
-        expand_im(disk, s.expand);
+        expand_im(disk, chosen_side(name), s.expand);
         return 0;
     }
 
-    // 13. The listing, extraction and compaction need the catalogue.
-    if (image.size() < dfs::catalogue_bytes)
-        fail("nothing on the diskimage\n\n");
-
-    // 14. Compaction.
+    // 13. Compaction needs the catalogue.
     if (s.min) {
+        if (image_side(image, chosen_side(name)).size() < dfs::catalogue_bytes)
+            fail("nothing on the diskimage\n\n");
         image.close();
-        min_diskim(disk);
+        min_diskim(disk, chosen_side(name));
         return 0;
     }
 
-    // 15. The catalogue pass.
-    const catalogue_header header = read_catalogue_header(image);
-    if (header.files % 8 != 0)
-        fail("bad diskimage (fileno byte)\n");
+    // 14-15. The catalogue pass, side by side.
     extraction x;
     x.disk = disk;
     x.prefix = s.extr_dir ? basisnaam + "/" : s.short_name ? "" : basisnaam + ".";
     x.catalogus = catalogus;
     if (s.extr && argc - options > 2)
         x.list = std::span<char*>(argv + options + 2, argv + argc);
-    catalogue_pass(image, header, s, x);
+    list_image(image, name, s, x);
     return 0;
 }
 

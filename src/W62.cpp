@@ -10,6 +10,7 @@
 #include "VASKET.h"
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
+#include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
@@ -39,7 +40,10 @@ void split_w62_image(const std::string& image)
 
     // 4-7. The second image, only when the second catalogue lists files; it
     //      replaces a file of its name once it is complete.
-    const catalogue_block second = read_catalogue(fpdisk, second_catalogue);
+    side_layout second_side;
+    second_side.start = second_catalogue;
+    image_side second_view(fpdisk, second_side);
+    const catalogue_block second = read_catalogue(second_view);
     if (decode_header(second).files != 0) {
         if (same_file(disk2, image))
             fail("File %s is the watford 62 file image itself and is not overwritten\n", disk2.c_str());

@@ -187,31 +187,31 @@ std::string stored_name(const catalogue_block& cat, int n)
     return name;
 }
 
-catalogue_block read_catalogue(byte_file& image, long base)
+catalogue_block read_catalogue(image_side& image)
 {
     catalogue_block cat{};
-    image.read_at(base, cat);
+    image.read_at(0, cat);
     return cat;
 }
 
-bool write_catalogue(byte_file& image, const catalogue_block& cat, long base)
+bool write_catalogue(image_side& image, const catalogue_block& cat)
 {
     // What the block refers to is on the file before the block is: then the
     // block goes out alone, in one write, from an empty buffer.
     if (!image.flush())
         return false;
-    image.write_at(base, cat);
+    image.write_at(0, cat);
     return image.flush();
 }
 
-catalogue_header read_catalogue_header(byte_file& image, long base)
+catalogue_header read_catalogue_header(image_side& image)
 {
-    return decode_header(read_catalogue(image, base));
+    return decode_header(read_catalogue(image));
 }
 
-catalogue_entry read_catalogue_entry(byte_file& image, int n, long base)
+catalogue_entry read_catalogue_entry(image_side& image, int n)
 {
-    return decode_entry(read_catalogue(image, base), n);
+    return decode_entry(read_catalogue(image), n);
 }
 
 std::string bbcfile_naam(const catalogue_entry& e)
@@ -231,7 +231,7 @@ bool dfs_name_matches(const std::string& argument, const std::string& name)
     return dfs_test_name(argument) == name;
 }
 
-void read_dfs_file(byte_file& image, const catalogue_entry& e,
+void read_dfs_file(image_side& image, const catalogue_entry& e,
                    const std::function<void(std::span<const std::uint8_t>)>& consumer)
 {
     std::array<std::uint8_t, 16384> buffer;

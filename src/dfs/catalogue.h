@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/byte_file.h"
+#include "host/image_side.h"
 
 namespace vasket {
 
@@ -120,19 +121,19 @@ catalogue_block new_catalogue(unsigned size);
 // as stored, trailing blanks included; a zero byte ends the name.
 std::string stored_name(const catalogue_block& cat, int n);
 
-// File-facing. The catalogue at `base` of an open image; bytes past the end of
-// the file read as 0.
-catalogue_block read_catalogue(byte_file& image, long base = 0);
+// File-facing, through a side view: offsets relative to the side. The catalogue
+// of an open image; bytes past the end of the side read as 0.
+catalogue_block read_catalogue(image_side& image);
 
-// Writes the block at `base` in one write, made only after every byte written
+// Writes the block in one write, made only after every byte written
 // to the image before it has reached the file; false when a write to the image
 // failed, before or in this one (after a failure before, nothing is written).
-bool write_catalogue(byte_file& image, const catalogue_block& cat, long base = 0);
+bool write_catalogue(image_side& image, const catalogue_block& cat);
 
-// The header, or slot n's entry, of the catalogue at `base`: read_catalogue
+// The header, or slot n's entry: read_catalogue
 // decoded, for a pass that reads the catalogue between files.
-catalogue_header read_catalogue_header(byte_file& image, long base = 0);
-catalogue_entry read_catalogue_entry(byte_file& image, int n, long base = 0);
+catalogue_header read_catalogue_header(image_side& image);
+catalogue_entry read_catalogue_entry(image_side& image, int n);
 
 // Directory character, ".", name.
 std::string bbcfile_naam(const catalogue_entry& e);
@@ -147,7 +148,7 @@ bool dfs_name_matches(const std::string& argument, const std::string& bbcfile_na
 // Hands the entry's bytes, in order and in pieces, to `consumer`; at the first
 // byte missing from the image (the bytes before it delivered), prints the
 // unexpected-end message and ends the run with status 1.
-void read_dfs_file(byte_file& image, const catalogue_entry& e,
+void read_dfs_file(image_side& image, const catalogue_entry& e,
                    const std::function<void(std::span<const std::uint8_t>)>& consumer);
 
 } // namespace vasket

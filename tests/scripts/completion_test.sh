@@ -34,7 +34,7 @@ done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" && touch games.ssd 'games.$_ELITE' notes && mkdir games
+cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd && mkdir games
 
 expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a
@@ -47,6 +47,8 @@ expect 'dd' -splitds d
 expect 'games games.$_ELITE games.ssd' -interss dd ga
 expect 'games games.$_ELITE games.ssd' -c ga
 expect 'notes' -a games.ssd n
+expect 'two.dsd two.dsd:0 two.dsd:2' -crc two.dsd
+expect 'two.dsd' -interss sd two.dsd
 expect 'games.$_ELITE' -icrc 'games.$'
 expect '' -V ''
 expect '' -xcrc ''

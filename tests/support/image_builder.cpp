@@ -1,5 +1,6 @@
 #include "support/image_builder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 std::string image_with(const std::vector<test_file>& files, const std::string& title, int sectors, int boot)
@@ -50,4 +51,17 @@ void put_raw_entry(std::string& image, int n, const std::string& name7, std::uin
     image[s1 + 5] = static_cast<char>((length16 >> 8) & 0xFF);
     image[s1 + 6] = static_cast<char>(eellddss);
     image[s1 + 7] = static_cast<char>(start_lo);
+}
+
+std::string interleave(const std::string& side0, const std::string& side1)
+{
+    constexpr std::size_t track = 2560;
+    const std::size_t tracks = (std::max(side0.size(), side1.size()) + track - 1) / track;
+    std::string a = side0, b = side1;
+    a.resize(tracks * track, '\0');
+    b.resize(tracks * track, '\0');
+    std::string out;
+    for (std::size_t t = 0; t < tracks; ++t)
+        out += a.substr(t * track, track) + b.substr(t * track, track);
+    return out;
 }

@@ -32,3 +32,8 @@ inline unsigned byte_of(const std::string& image, std::size_t offset)
 {
     return static_cast<unsigned char>(image.at(offset));
 }
+
+// An interleaved double-sided image of two single-sided ones: track t of side s
+// at (2t + s) x 2560. Each side is first filled up with zero bytes to whole tracks,
+// and the shorter side up to the longer one's tracks.
+std::string interleave(const std::string& side0, const std::string& side1);

@@ -283,24 +283,31 @@ protected:
     }
 };
 
-TEST_F(ImageFile, CatalogueIsReadAndWrittenAtItsBaseAndShortImagesReadAsZeros)
+TEST_F(ImageFile, CatalogueIsReadAndWrittenWhereItsSideStartsAndShortImagesReadAsZeros)
 {
     std::string img(1200, 'x');
     const std::string second = image_with({{'B', "TWO", 0x1234, 0, "z"}});
     img.replace(512, 512, second.substr(0, 512));
-    byte_file image = open(img);
+    byte_file file = open(img);
+    const auto at = [&file](long start) {
+        vasket::side_layout l;
+        l.start = start;
+        return vasket::image_side(file, l);
+    };
+    vasket::image_side image = at(512);
 
-    const vasket::catalogue_block cat = vasket::read_catalogue(image, 512);
+    const vasket::catalogue_block cat = vasket::read_catalogue(image);
     EXPECT_EQ(text_of(cat), second.substr(0, 512));
     const catalogue_entry e = vasket::decode_entry(cat, 0);
     EXPECT_EQ(vasket::bbcfile_naam(e), "B.TWO");
     EXPECT_EQ(e.loadaddress, 0x1234u);
-    EXPECT_EQ(text_of(vasket::read_catalogue(image, 1100)), std::string(100, 'x') + std::string(412, '\0'));
+    vasket::image_side near_end = at(1100);
+    EXPECT_EQ(text_of(vasket::read_catalogue(near_end)), std::string(100, 'x') + std::string(412, '\0'));
 
     vasket::catalogue_block changed = cat;
     changed[0] = 'T';
-    EXPECT_TRUE(vasket::write_catalogue(image, changed, 512));
-    image.close();
+    EXPECT_TRUE(vasket::write_catalogue(image, changed));
+    file.close();
     std::string expected = img;
     expected[512] = 'T';
     EXPECT_EQ(dir.read("t.ssd"), expected);
@@ -308,7 +315,8 @@ TEST_F(ImageFile, CatalogueIsReadAndWrittenAtItsBaseAndShortImagesReadAsZeros)
 
 TEST_F(ImageFile, ReadingAFileStopsAtItsLength)
 {
-    byte_file image = open(image_with({{'$', "F", 0, 0, std::string(300, 'x')}}));
+    byte_file file = open(image_with({{'$', "F", 0, 0, std::string(300, 'x')}}));
+    vasket::image_side image(file, vasket::single_sided_layout());
     std::string got;
     vasket::read_dfs_file(image, vasket::read_catalogue_entry(image, 0),
                           [&got](std::span<const std::uint8_t> bytes) { got.append(bytes.begin(), bytes.end()); });

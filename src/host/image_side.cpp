@@ -1,0 +1,232 @@
+#include "host/image_side.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "host/output.h"
+
+namespace vasket {
+
+long side_layout::file_offset(long side_offset) const
+{
+    if (!interleaved)
+        return start + side_offset;
+    const long track = side_offset / track_bytes;
+    return start + (2 * track + side) * track_bytes + side_offset % track_bytes;
+}
+
+long side_layout::side_bytes(long file_size) const
+{
+    long held = 0;
+    if (!interleaved) {
+        held = std::max(0L, file_size - start);
+    } else {
+        // Whole track slots of the file alternate between the sides; the slot
+        // that is cut short counts only for the side it belongs to.
+        const long bytes = std::max(0L, file_size - start);
+        const long slots = bytes / track_bytes;
+        const long rest = bytes % track_bytes;
+        const long whole = side == 0 ? (slots + 1) / 2 : slots / 2;
+        held = whole * track_bytes + (slots % 2 == side ? rest : 0);
+    }
+    return limit >= 0 ? std::min(held, limit) : held;
+}
+
+long side_layout::file_bytes_for(long side_size) const
+{
+    if (!interleaved || side_size == 0)
+        return file_offset(side_size);
+    const long tracks = (side_size + track_bytes - 1) / track_bytes;
+    return start + 2 * tracks * track_bytes;
+}
+
+std::size_t image_side::read_at(long offset, std::span<std::uint8_t> into)
+{
+    if (offset < 0)
+        return 0;
+    if (layout_.limit >= 0)
+        into = into.first(static_cast<std::size_t>(std::clamp(layout_.limit - offset, 0L, static_cast<long>(into.size()))));
+    if (!layout_.interleaved)
+        return file_.read_at(layout_.file_offset(offset), into);
+    // Track by track: a side's bytes are contiguous only within a track.
+    std::size_t got = 0;
+    while (got < into.size()) {
+        const long at = offset + static_cast<long>(got);
+        const auto piece = static_cast<std::size_t>(
+            std::min<long>(layout_.track_bytes - at % layout_.track_bytes, static_cast<long>(into.size() - got)));
+        const std::size_t n = file_.read_at(layout_.file_offset(at), into.subspan(got, piece));
+        got += n;
+        if (n < piece)
+            break;
+    }
+    return got;
+}
+
+void image_side::write_at(long offset, std::span<const std::uint8_t> bytes)
+{
+    if (offset < 0 || (layout_.limit >= 0 && offset + static_cast<long>(bytes.size()) > layout_.limit)) {
+        ok_ = false;
+        return;
+    }
+    if (bytes.empty())
+        return;
+    if (!layout_.interleaved) {
+        file_.write_at(layout_.file_offset(offset), bytes);
+        return;
+    }
+    const long file_end = file_.size();
+    std::size_t done = 0;
+    while (done < bytes.size() && file_.ok()) {
+        const long at = offset + static_cast<long>(done);
+        const auto piece = static_cast<std::size_t>(
+            std::min<long>(layout_.track_bytes - at % layout_.track_bytes, static_cast<long>(bytes.size() - done)));
+        file_.write_at(layout_.file_offset(at), bytes.subspan(done, piece));
+        done += piece;
+    }
+    // A file that grew ends after a whole track pair, so that it still interleaves.
+    const long end = offset + static_cast<long>(bytes.size());
+    const long whole = layout_.file_bytes_for(end);
+    if (file_end >= 0 && layout_.file_offset(end - 1) >= file_end && whole > layout_.file_offset(end - 1) + 1) {
+        file_.seek(layout_.file_offset(end - 1) + 1);
+        write_zeros(file_, whole - layout_.file_offset(end - 1) - 1);
+    }
+}
+
+void image_side::write_zeros_at(long offset, long end)
+{
+    static constexpr std::array<std::uint8_t, 4096> zeros{};
+    for (long at = offset; at < end && ok();) {
+        const auto n = static_cast<std::size_t>(std::min<long>(end - at, zeros.size()));
+        write_at(at, std::span(zeros).first(n));
+        at += static_cast<long>(n);
+    }
+}
+
+long image_side::copy_from(byte_file& from, long offset, long count)
+{
+    std::array<std::uint8_t, 65536> buffer;
+    long copied = 0;
+    while (copied < count && ok()) {
+        const auto want = static_cast<std::size_t>(std::min<long>(count - copied, buffer.size()));
+        const std::size_t got = from.read(std::span(buffer).first(want));
+        write_at(offset + copied, std::span<const std::uint8_t>(buffer).first(got));
+        copied += static_cast<long>(got);
+        if (got < want)
+            break;
+    }
+    return copied;
+}
+
+long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to_offset, long count)
+{
+    std::array<std::uint8_t, 65536> buffer;
+    long copied = 0;
+    while (copied < count && to.ok()) {
+        const auto want = static_cast<std::size_t>(std::min<long>(count - copied, buffer.size()));
+        const std::size_t got = from.read_at(from_offset + copied, std::span(buffer).first(want));
+        to.write_at(to_offset + copied, std::span<const std::uint8_t>(buffer).first(got));
+        copied += static_cast<long>(got);
+        if (got < want)
+            break;
+    }
+    return copied;
+}
+
+long image_side::size()
+{
+    const long bytes = file_.size();
+    return bytes < 0 ? -1 : layout_.side_bytes(bytes);
+}
+
+side_layout single_sided_layout()
+{
+    return {};
+}
+
+side_layout double_sided_layout(int side)
+{
+    side_layout l;
+    l.interleaved = true;
+    l.side = side;
+    return l;
+}
+
+side_layout chosen_side(const image_name& name)
+{
+    if (name.k == image_name::kind::double_sided)
+        return double_sided_layout(name.selector < 0 ? 0 : name.selector);
+    return single_sided_layout();
+}
+
+namespace {
+bool ends_with_no_case(const std::string& name, const char* tail)
+{
+    const std::string t = tail;
+    if (name.size() < t.size())
+        return false;
+    return std::equal(t.begin(), t.end(), name.end() - static_cast<long>(t.size()), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+} // namespace
+
+bool is_double_sided_name(const std::string& name)
+{
+    return ends_with_no_case(name, ".dsd");
+}
+
+bool is_container_name(const std::string& name)
+{
+    return ends_with_no_case(name, ".mmb");
+}
+
+std::string image_name::shown(int side_or_image) const
+{
+    if (k == kind::single_sided)
+        return file;
+    if (k == kind::double_sided)
+        return file + ":" + (side_or_image == 0 ? "0" : "2");
+    return file + ":" + std::to_string(side_or_image);
+}
+
+image_name parse_image_name(const std::string& name, std::string& refusal)
+{
+    image_name n;
+    n.file = name;
+    const std::size_t colon = name.rfind(':');
+    const bool selected = !file_exists(name) && colon != std::string::npos && colon > 0 && colon + 1 < name.size() &&
+                          colon + 7 >= name.size() &&
+                          std::all_of(name.begin() + static_cast<long>(colon) + 1, name.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+    if (selected)
+        n.file = name.substr(0, colon);
+    n.k = is_double_sided_name(n.file) ? image_name::kind::double_sided
+          : is_container_name(n.file)  ? image_name::kind::container
+                                       : image_name::kind::single_sided;
+    if (!selected)
+        return n;
+
+    const int number = std::stoi(name.substr(colon + 1));
+    switch (n.k) {
+    case image_name::kind::single_sided:
+        refusal = formatted("File %s is not a double-sided image: no side can be chosen\n", n.file.c_str());
+        n.file.clear();
+        break;
+    case image_name::kind::double_sided:
+        if (number > 2) {
+            refusal = formatted("File %s has no side %d: drive 0 is side 0, drive 2 (or 1) side 1\n",
+                                n.file.c_str(), number);
+            n.file.clear();
+        } else {
+            n.selector = number == 0 ? 0 : 1;
+        }
+        break;
+    case image_name::kind::container:
+        n.selector = number;
+        break;
+    }
+    return n;
+}
+
+} // namespace vasket

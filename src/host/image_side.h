@@ -1,0 +1,100 @@
+// Where an image's sectors lie in its host file: a single-sided image, one side
+// of an interleaved double-sided image, one image inside a container. Everything
+// above this layer speaks in offsets relative to the side, as if the side were a
+// single-sided image file of its own.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "host/byte_file.h"
+
+namespace vasket {
+
+// A side's place in its host file.
+struct side_layout {
+    long start = 0;            // byte of the side's sector 0
+    bool interleaved = false;  // track t of side s at start + (2t + s) x track_bytes
+    long track_bytes = 2560;   // 10 sectors of 256; used only when interleaved
+    int side = 0;              // 0 or 1; used only when interleaved
+    long limit = -1;           // the most bytes the side can hold; -1: no limit
+
+    // The one place that turns a side offset into a file offset.
+    long file_offset(long side_offset) const;
+    // Bytes of the side that a host file of `file_size` bytes holds, from its start on.
+    long side_bytes(long file_size) const;
+    // The host file's size once the side is `side_size` bytes long: an interleaved
+    // file grows by whole track pairs.
+    long file_bytes_for(long side_size) const;
+};
+
+// The byte_file calls, at side offsets. A side never reads or writes a byte that
+// belongs to another side or image of the file.
+class image_side {
+public:
+    image_side(byte_file& file, side_layout layout) : file_(file), layout_(layout) {}
+
+    // How many bytes were read: fewer only where the side ends in the file.
+    std::size_t read_at(long offset, std::span<std::uint8_t> into);
+    // A write past the side's limit is refused (ok() is then false). A write past
+    // the end of the file fills the gap with zero bytes, other sides' tracks included,
+    // and an interleaved file then ends after a whole track pair.
+    void write_at(long offset, std::span<const std::uint8_t> bytes);
+    // Zero bytes from `offset` up to `end`.
+    void write_zeros_at(long offset, long end);
+    // Copies up to `count` bytes of `from`, from where it stands, to `offset` on;
+    // returns how many there were, fewer only where `from` ends.
+    long copy_from(byte_file& from, long offset, long count);
+    long size();              // bytes of this side the file holds; -1 when unknown
+    bool ok() const { return ok_ && file_.ok(); }
+    bool flush() { return file_.flush() && ok_; }
+
+    byte_file& file() { return file_; }
+    const side_layout& layout() const { return layout_; }
+
+private:
+    byte_file& file_;
+    side_layout layout_;
+    bool ok_ = true;
+};
+
+// Copies up to `count` bytes from `from` at `from_offset` to `to` at `to_offset`;
+// returns how many there were, fewer only where `from` ends.
+long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to_offset, long count);
+
+// The layouts of the kinds of image file.
+side_layout single_sided_layout();
+side_layout double_sided_layout(int side);
+
+// Sectors a side of a double-sided image holds: 80 tracks of 10.
+inline constexpr int double_sided_sectors = 800;
+
+// An image name as a user gives it: a host file and, after a colon, which side or
+// image of it. A name that is an existing file is always that file.
+struct image_name {
+    enum class kind { single_sided, double_sided, container };
+    std::string file;         // the host file
+    kind k = kind::single_sided;
+    int selector = -1;        // the side (0 or 1) or image number; -1 when none was given
+
+    bool double_sided() const { return k == kind::double_sided; }
+    // The name as the user would write it for one side or image: "game.dsd:2".
+    std::string shown(int side_or_image) const;
+};
+
+// True for a name ending in ".dsd", in any letter case.
+bool is_double_sided_name(const std::string& name);
+// True for a name ending in ".mmb", in any letter case.
+bool is_container_name(const std::string& name);
+
+// Splits `name` into file and selector. Drive numbers 0 and 2 (and 1) choose the
+// sides of a double-sided image. A selector on another kind of file, or a side that
+// does not exist, gives the one-line message in `refusal` and a result with an
+// empty file name.
+image_name parse_image_name(const std::string& name, std::string& refusal);
+
+// The side a command that works on one side takes: the side named, or side 0.
+side_layout chosen_side(const image_name& name);
+
+} // namespace vasket

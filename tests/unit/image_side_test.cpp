@@ -1,0 +1,102 @@
+// The side view: where a side's bytes lie in its host file, and image names
+// with a side or image selector.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/image_side.h"
+#include "support/scratch_dir.h"
+
+namespace {
+using vasket::side_layout;
+
+TEST(SideLayout, InterleavedTracksAlternateBetweenTheSides)
+{
+    const side_layout s0 = vasket::double_sided_layout(0);
+    const side_layout s1 = vasket::double_sided_layout(1);
+    const struct { long side_offset; long at0; long at1; } cases[] = {
+        {0, 0, 2560}, {2559, 2559, 5119}, {2560, 5120, 7680}, {10 * 2560 + 7, 20 * 2560 + 7, 21 * 2560 + 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side_offset);
+        EXPECT_EQ(s0.file_offset(c.side_offset), c.at0);
+        EXPECT_EQ(s1.file_offset(c.side_offset), c.at1);
+    }
+    EXPECT_EQ(vasket::single_sided_layout().file_offset(12345), 12345);
+}
+
+TEST(SideLayout, ASideHoldsTheBytesUpToItsFirstMissingOne)
+{
+    const side_layout s0 = vasket::double_sided_layout(0);
+    const side_layout s1 = vasket::double_sided_layout(1);
+    const struct { long file; long held0; long held1; } cases[] = {
+        {0, 0, 0}, {100, 100, 0}, {2560, 2560, 0}, {2600, 2560, 40}, {5120, 2560, 2560},
+        {5121, 2561, 2560}, {3 * 2560, 5120, 2560}, {3 * 2560 + 9, 5120, 2569},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(s0.side_bytes(c.file), c.held0);
+        EXPECT_EQ(s1.side_bytes(c.file), c.held1);
+    }
+    side_layout image;
+    image.start = 8192;
+    image.limit = 204800;
+    EXPECT_EQ(image.side_bytes(8000), 0);
+    EXPECT_EQ(image.side_bytes(8192 + 300), 300);
+    EXPECT_EQ(image.side_bytes(8192 + 500000), 204800);
+}
+
+TEST(ImageSide, ReadsAndWritesOnlyItsOwnTracksAndGrowsByTrackPairs)
+{
+    scratch_dir dir;
+    std::string bytes;
+    for (int slot = 0; slot < 4; ++slot)
+        bytes += std::string(2560, static_cast<char>('a' + slot)); // a: 0/0, b: 1/0, c: 0/1, d: 1/1
+    dir.write("x.dsd", bytes);
+    {
+        vasket::byte_file f(dir.at("x.dsd"), vasket::byte_file::mode::read_write);
+        vasket::image_side side1(f, vasket::double_sided_layout(1));
+        EXPECT_EQ(side1.size(), 5120);
+        std::vector<std::uint8_t> got(3000);
+        EXPECT_EQ(side1.read_at(1000, got), 3000u);
+        EXPECT_EQ(got[0], 'b');
+        EXPECT_EQ(got[2999], 'd');
+        // Past the end: the other side's new track is zeros, and the pair is whole.
+        const std::vector<std::uint8_t> x(10, 'x');
+        side1.write_at(2 * 2560 + 5, x);
+        EXPECT_TRUE(side1.flush());
+    }
+    const std::string after = dir.read("x.dsd");
+    ASSERT_EQ(after.size(), 6u * 2560);
+    EXPECT_EQ(after.substr(0, 4 * 2560), bytes);
+    EXPECT_EQ(after.substr(4 * 2560, 2560), std::string(2560, '\0'));
+    EXPECT_EQ(after.substr(5 * 2560, 15), std::string(5, '\0') + std::string(10, 'x'));
+    EXPECT_EQ(after.substr(5 * 2560 + 15), std::string(2560 - 15, '\0'));
+}
+
+TEST(ImageName, ASelectorChoosesASideOnlyOfADoubleSidedImage)
+{
+    scratch_dir dir;
+    dir.write("odd:2", "x"); // a file whose own name holds a colon
+    const struct {
+        std::string name;
+        std::string file;
+        int selector;
+        bool refused;
+    } cases[] = {
+        {"g.dsd", "g.dsd", -1, false},   {"g.dsd:0", "g.dsd", 0, false}, {"g.DSD:2", "g.DSD", 1, false},
+        {"g.dsd:1", "g.dsd", 1, false},  {"g.dsd:3", "", -1, true},      {"g.ssd:0", "", -1, true},
+        {"b.mmb:300", "b.mmb", 300, false}, {dir.at("odd:2"), dir.at("odd:2"), -1, false},
+        {"g.dsd:", "g.dsd:", -1, false}, {"g.dsd:x", "g.dsd:x", -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string refusal;
+        const vasket::image_name n = vasket::parse_image_name(c.name, refusal);
+        EXPECT_EQ(n.file, c.file);
+        EXPECT_EQ(n.selector, c.selector);
+        EXPECT_EQ(!refusal.empty(), c.refused);
+    }
+}
+} // namespace
