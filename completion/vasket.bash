@@ -1,5 +1,5 @@
 # Bash completion for vasket: the option word first; for -interss and -splitds
-# the density word next; then file names.
+# the density word next, for -opt the boot option after the image; then file names.
 
 _vasket()
 {
@@ -8,11 +8,18 @@ _vasket()
     if ((COMP_CWORD == 1)); then
         mapfile -t COMPREPLY < <(compgen -W '-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d
             -new -40 -80 -max -min -y -s -s# -x -icrc -xcrc -interss -splitds -ddos2dfs -w62dfs
-            -V -H' -- "$cur")
+            -title -opt -lock -unlock -ren -V -H --help --version' -- "$cur")
         return
     fi
     case ${COMP_WORDS[1]} in
-    -V | -H | -xcrc) return ;;
+    -V | -H | -xcrc | --help | --version) return ;;
+    -opt)
+        if ((COMP_CWORD == 3)); then
+            mapfile -t COMPREPLY < <(compgen -W '0 1 2 3' -- "$cur")
+            return
+        fi
+        ((COMP_CWORD > 3)) && return
+        ;;
     -interss | -splitds)
         if ((COMP_CWORD == 2)); then
             mapfile -t COMPREPLY < <(compgen -W 'sd dd' -- "$cur")
