@@ -90,6 +90,9 @@ fill $((80 * 18 * 256)) 7 side0 && fill $((80 * 18 * 256)) 8 side1
 quiet "$vasket" -interss dd side0 side1 big.dsd
 quiet "$vasket" -splitds dd big.dsd
 
+# The catalogue edits: the full image with every file locked, for -unlock.
+cp full.ssd locked.ssd && quiet "$vasket" -lock locked.ssd '#.*'
+
 # The cases, in the runner's tab-separated lines; in a repeated line, @ stands
 # for the number of the repetition.
 line() { local IFS=$'\t'; echo "$*"; }
@@ -121,6 +124,24 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line case "-interss dd of two 80-track sides, 50 times vs cp" "$rounds" 1.5
   repeat 50 a . "$vasket" -interss dd big.0 big.1 joined.dsd
   repeat 50 b . cp big.dsd copy.dsd
+
+  # Each catalogue edit reads the 512 catalogue bytes and writes them back; so
+  # does dd, into the same file.
+  copies() { echo "rm -rf $1 && mkdir $1 && for i in \$(seq 1 200); do cp $2 $1/\$i.ssd; done"; }
+  edit_case() { # label, the image to copy, the option word, its arguments after the image name
+    local label=$1 image=$2 word=$3
+    shift 3
+    line case "$label of a 31-file image, 200 times vs dd" "$rounds" 1.5
+    line prep a "$(copies edit_a "$image")"
+    line prep b "$(copies edit_b "$image")"
+    repeat 200 a edit_a "$vasket" "$word" @.ssd "$@"
+    repeat 200 b edit_b dd if=@.ssd of=@.ssd bs=512 count=1 conv=notrunc status=none
+  }
+  edit_case -title full.ssd -title 'DISC @'
+  edit_case -opt full.ssd -opt 2
+  edit_case "-lock #.*" full.ssd -lock '#.*'
+  edit_case "-unlock #.*" locked.ssd -unlock '#.*'
+  edit_case -ren full.ssd -ren F17 A.RENAMED
 
   line case "peak memory: -splitds dd of 720 KB vs cat" "$rounds" 2 rss
   line a . "$vasket" -splitds dd big.dsd

@@ -12,6 +12,7 @@
 
 #include "ARCHIEF.h"
 #include "BBC_CRC.h"
+#include "CATALOGUE_EDIT.h"
 #include "DDOS2DFS.h"
 #include "DISKB_ADD.h"
 #include "DISKB_DEL.h"
@@ -25,6 +26,7 @@
 #include "archive/host_names.h"
 #include "archive/info_file.h"
 #include "dfs/catalogue.h"
+#include "dfs/dfs_names.h"
 #include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
@@ -82,6 +84,71 @@ constexpr const char* option_summary[] = {
     "        -splitds -interss -ddos2dfs -w62dfs",
     "        -V -H",
     "",
+};
+
+// --help: how to use every command.
+constexpr const char* help_text[] = {
+    "Usage: vasket OPTION [IMAGE] [ARGUMENT...]",
+    "Lists, extracts, adds and converts BBC Micro DFS disc images and archive files",
+    "(host files with an .inf info file beside them). The option word comes first and",
+    "letter case counts; what the command line lacks is asked for at the console.",
+    "",
+    "Disc images:",
+    "  -c IMAGE                  list the catalogue",
+    "  -crc IMAGE                list the catalogue with the CRC of every file",
+    "  -e[s|d][#][b][r] IMAGE [DFSNAME...]",
+    "                            extract the files named, or every file and the",
+    "                            listing (BASE.cat), to archive files and info files;",
+    "                            s: no BASE. prefix, d: into a new directory BASE,",
+    "                            #: no DFS directory in the host names, b: no info",
+    "                            files, r: delete the image after a full extraction",
+    "  -a[b][r] IMAGE ARCHIVE... put archive files on the image (made when missing);",
+    "                            b: no info files, r: delete each one once added;",
+    "                            a name already on the image is skipped",
+    "  -d IMAGE [DFSNAME...]     remove files from the catalogue",
+    "  -new IMAGE                make an empty image of 800 sectors",
+    "  -40|-80|-max IMAGE        set the size to 400, 800 or 1023 sectors",
+    "  -min IMAGE                close the gaps between files (the old image: IMAGE%)",
+    "  -title IMAGE TEXT         set the title (at most 12 characters; '' clears it)",
+    "  -opt IMAGE N              set the boot option (0 none, 1 load, 2 run, 3 exec)",
+    "  -lock IMAGE DFSNAME...    lock files",
+    "  -unlock IMAGE DFSNAME...  unlock files",
+    "  -ren IMAGE OLD NEW        rename a file",
+    "  -check IMAGE...           check images for damage",
+    "  -json IMAGE...            index images as JSON",
+    "",
+    "Disc layouts:",
+    "  -interss sd|dd SIDE0 SIDE1 OUTPUT",
+    "                            join two single-sided images into one whose tracks",
+    "                            interleave (sd: 10 sectors a track, dd: 18)",
+    "  -splitds sd|dd IMAGE      split an interleaved image into BASE.0 and BASE.1",
+    "  -ddos2dfs IMAGE           one DFS image per volume of a DDOS image",
+    "  -w62dfs IMAGE             split a Watford 62-file image into BASE.w1, BASE.w2",
+    "",
+    "Archive files:",
+    "  -icrc ARCHIVE...          check the CRCs that the info files record",
+    "  -y ARCHIVE...             rename to short host names, check or add the CRCs",
+    "                            and write the info files anew",
+    "  -s[#] TEXT                write info files from a catalogue text",
+    "                            (#: named by the short host name)",
+    "  -x ARCHIVE...             turn archive files into an xbeeb directory (here)",
+    "  -xcrc                     check the CRCs of the xbeeb directory here",
+    "",
+    "  -V, --version             show the version",
+    "  -H                        show the command overview",
+    "  --help                    show this help",
+    "",
+    "IMAGE   a .ssd is one side; a .dsd holds two, interleaved, and IMAGE:0 or",
+    "        IMAGE:2 (IMAGE:1 too) chooses one, as in game.dsd:2. Without a side,",
+    "        -c, -crc and -e take both sides and the other commands side 0.",
+    "DFSNAME D.NAME, or NAME for $.NAME; letter case counts. In the lists of -e, -d,",
+    "        -lock and -unlock, a name holding # or * that names no file exactly",
+    "        is a pattern: # matches one character, * any run, letters in either",
+    "        case; #.* is every file. A pattern never deletes a locked file.",
+    "ARCHIVE a host file with its info file ARCHIVE.inf; names ending in .inf are",
+    "        passed over.",
+    "",
+    "The manual page vasket(1) tells more.",
 };
 
 const char* boot_option_name(int bootoption)
@@ -301,6 +368,13 @@ bool catalogue_pass(image_side& image, const catalogue_header& header, const set
         say_to(listing, "File       Load   Exec  Length Access  startsector\n");
     }
 
+    // The list's patterns are decided against the whole catalogue first.
+    std::vector<std::string> names;
+    if (extr_list)
+        for (int n = 0; n < header.rfiles; ++n)
+            names.push_back(bbcfile_naam(read_catalogue_entry(image, n)));
+    const name_selection selection(std::vector<std::string>(x.list.begin(), x.list.end()), names);
+
     std::int32_t filesizesum = 0;
     int rfiles = header.rfiles;
     int extr_list_no = 0;
@@ -308,7 +382,7 @@ bool catalogue_pass(image_side& image, const catalogue_header& header, const set
     for (int n = 0; n < header.rfiles; ++n) {
         const catalogue_entry e = read_catalogue_entry(image, n);
         const std::string name = bbcfile_naam(e);
-        if (extr_list && std::ranges::none_of(x.list, [&](const char* arg) { return dfs_name_matches(arg, name); }))
+        if (extr_list && !selection.selects(name))
             continue;
         if (extr_list)
             ++extr_list_no;
@@ -493,6 +567,15 @@ int vasket_main(int argc, char* argv[])
             say("%s\n", line);
         return 0;
     }
+    if (optstring == "--version") {
+        say(" vasket %s\n\n", "0.95-beta 5-dos");
+        return 0;
+    }
+    if (optstring == "--help") {
+        for (const char* line : help_text)
+            say("%s\n", line);
+        return 0;
+    }
     if (optstring == "-interss") {
         interss(argc, argv, options);
         return 0;
@@ -531,6 +614,22 @@ int vasket_main(int argc, char* argv[])
     }
     if (optstring == "-xcrc") {
         xcrc(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-title") {
+        set_title(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-opt") {
+        set_boot_option(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-lock" || optstring == "-unlock") {
+        set_locked_flags(argc, argv, options, optstring == "-lock");
+        return 0;
+    }
+    if (optstring == "-ren") {
+        rename_on_image(argc, argv, options);
         return 0;
     }
 

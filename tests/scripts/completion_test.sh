@@ -1,6 +1,7 @@
 #!/bin/bash
 # The bash completion, called as bash calls it: option words first (every word of
-# vasket -H among them), the density word after -interss and -splitds, then files.
+# vasket -H among them), the density word after -interss and -splitds, the boot
+# option after -opt and its image, then files.
 # Usage: completion_test.sh completion/vasket.bash PATH/TO/vasket
 set -u
 export LC_ALL=C
@@ -28,7 +29,8 @@ expect() { # expected words, then the line
 [[ $(complete -p vasket) == *"-F _vasket"* ]] || { echo "no completion registered for vasket"; failed=1; }
 
 all=" $(offered '') "
-for word in $("$bin" -H | awk '$1 ~ /^-/ { sub(/\[.*/, "", $1); gsub("/", " ", $1); print $1 }') -new; do
+for word in $("$bin" -H | awk '$1 ~ /^-/ { sub(/\[.*/, "", $1); gsub("/", " ", $1); print $1 }') \
+    -new -title -opt -lock -unlock -ren --help --version; do
     [[ $all == *" $word "* ]] || { echo "option word $word is not offered"; failed=1; }
 done
 
@@ -52,4 +54,12 @@ expect 'two.dsd' -interss sd two.dsd
 expect 'games.$_ELITE' -icrc 'games.$'
 expect '' -V ''
 expect '' -xcrc ''
+expect '--help --version' --
+expect '' --help ''
+expect '-title' -t
+expect '-unlock' -u
+expect 'games games.$_ELITE games.ssd' -lock ga
+expect '0 1 2 3' -opt games.ssd ''
+expect '' -opt games.ssd 2 ''
+expect 'games games.$_ELITE games.ssd' -opt ga
 exit $failed

@@ -1,0 +1,46 @@
+// Changes to the two catalogue sectors held in memory: the title, the boot
+// option, the locked flag and the name of an entry. The caller reads the 512
+// bytes, changes them here and writes them back in one piece, so that nothing
+// else on the image moves.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dfs/catalogue.h"
+
+namespace vasket {
+
+using catalogue_block = std::array<std::uint8_t, dfs::catalogue_bytes>;
+using catalogue_view = std::span<const std::uint8_t, dfs::catalogue_bytes>;
+
+// The entries the count byte gives (count byte / 8; at most 31).
+int live_entries(catalogue_view cat);
+
+// The D.NAME of each live slot, slot 0 first.
+std::vector<std::string> catalogue_names(catalogue_view cat);
+
+bool slot_locked(catalogue_view cat, int slot);
+
+// The first live slot other than `except` whose name equals `bbcfile_naam` with
+// letter case ignored; -1 when there is none.
+int slot_named_without_case(catalogue_view cat, const std::string& bbcfile_naam, int except = -1);
+
+// At most 12 characters: 1-8 in bytes 0-7, 9-12 in bytes 256-259, zero bytes
+// after the last one. Longer texts are the caller's to refuse.
+void put_title(catalogue_block& cat, const std::string& title);
+
+// Bits 4-5 of byte 262 (0 to 3); every other bit of it stays.
+void put_boot_option(catalogue_block& cat, int bootoption);
+
+// Bit 7 of the slot's directory byte.
+void put_locked(catalogue_block& cat, int slot, bool locked);
+
+// The slot's directory character and 7 name bytes (blank-padded); the locked
+// flag and the slot's other 8 bytes stay.
+void put_name(catalogue_block& cat, int slot, char directory, const std::string& name);
+
+} // namespace vasket

@@ -1,0 +1,66 @@
+// The rules of DFS names as the BBC's DFS has them: names compared with letter
+// case ignored, the names it accepts, and the wildcards of a list of names
+// (# one character, * any run of characters). Pure functions, no file access.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vasket {
+
+// Letters compared without case; every other byte must be equal.
+bool dfs_names_equal(const std::string& a, const std::string& b);
+
+// A name as typed, read as command-line names are but not cut short: "A.NAME" is
+// directory A and name NAME; any text without "." in second place is a name in
+// directory "$".
+struct dfs_name_parts {
+    char directory = '$';
+    std::string name;
+};
+dfs_name_parts split_dfs_name(const std::string& argument);
+
+// Why the BBC's DFS would refuse the name, as a phrase for a message ("it is
+// empty"); nullptr when it accepts it. The name has 1 to 7 characters, and none
+// of them nor the directory character is a blank, a control character, a byte
+// with bit 7 set or one of . : " # *.
+const char* dfs_name_fault(const dfs_name_parts& parts);
+
+// True when the argument holds # or *.
+bool holds_wildcard(const std::string& argument);
+
+// The wildcard match of a list argument (read by split_dfs_name) against a
+// catalogue name D.NAME: the directory part against the directory, the name part
+// against the name, # matching one character and * any run (none included),
+// letters without case.
+bool dfs_pattern_matches(const std::string& pattern, const std::string& bbcfile_naam);
+
+// Which files of a catalogue the arguments of a list select. An argument that
+// names a file exactly keeps the exact, case-sensitive command-line rule; only one
+// that names no file exactly and holds # or * is a pattern. Decided once, against
+// the names the catalogue held when the command began.
+class name_selection {
+public:
+    name_selection(std::vector<std::string> arguments, const std::vector<std::string>& names_on_image);
+
+    // The first argument that names `bbcfile_naam` by the exact rule; -1 when none.
+    int exact_argument(const std::string& bbcfile_naam) const;
+    // The first pattern argument that matches it; -1 when none.
+    int pattern_argument(const std::string& bbcfile_naam) const;
+    bool selects(const std::string& bbcfile_naam) const
+    {
+        return exact_argument(bbcfile_naam) >= 0 || pattern_argument(bbcfile_naam) >= 0;
+    }
+
+    std::size_t size() const { return arguments_.size(); }
+    bool is_pattern(std::size_t i) const { return pattern_[i]; }
+    // The argument as D.NAME, for messages: cut as the exact rule cuts it, a
+    // pattern whole.
+    std::string shown(std::size_t i) const;
+
+private:
+    std::vector<std::string> arguments_;
+    std::vector<bool> pattern_;
+};
+
+} // namespace vasket

@@ -1,0 +1,359 @@
+// -title, -opt, -lock, -unlock and -ren through the built binary, on a .ssd and on
+// both sides of a .dsd: the catalogue bytes each one changes, typed from the
+// layout, and every other byte of the file as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/edit_support.h"
+#include "support/image_builder.h"
+#include "support/run_vasket.h"
+
+namespace {
+
+// Lowest on the disc first, so the slots run backwards: $.Elite2 is slot 0,
+// B.DATA slot 1, A.ELITE slot 2, $.ELITE slot 3, $.!BOOT slot 4. $.ELITE ends in
+// the second track, so that a side's later tracks are part of every image.
+const std::vector<test_file> files = {
+    {'$', "!BOOT", 0, 0, "*RUN ELITE\r"},
+    {'$', "ELITE", 0x1900, 0x8023, std::string(3000, 'e')},
+    {'A', "ELITE", 0x3000, 0x3000, "a"},
+    {'B', "DATA", 0, 0, "b", true},
+    {'$', "Elite2", 0xFF1900, 0xFF8023, "2"},
+};
+// Offset 15 + 8n: the directory byte of slot n.
+constexpr std::size_t dir_byte(int slot)
+{
+    return 15 + 8 * static_cast<std::size_t>(slot);
+}
+
+const std::string disc = image_with(files, "OLD TITLE 12", 800, 1);
+// The side that a command on the other side must leave alone.
+const std::string other_side = image_with({{'$', "OTHER", 0, 0, std::string(2600, 'o')}}, "SIDE TWO", 400, 2);
+
+// A double-sided image of two single-sided ones, track by track, side 0 first.
+std::string interleaved(std::string side0, std::string side1)
+{
+    const std::size_t track = 2560;
+    const std::size_t tracks = (std::max(side0.size(), side1.size()) + track - 1) / track;
+    side0.resize(tracks * track, '\0');
+    side1.resize(tracks * track, '\0');
+    std::string both;
+    for (std::size_t t = 0; t < tracks; ++t)
+        both += side0.substr(t * track, track) + side1.substr(t * track, track);
+    return both;
+}
+
+// The image names a command is tried on: the .ssd, and each side of a .dsd
+// (side 0 without a selector, :0; side 1 as drive 2 or 1).
+const struct target {
+    const char* name;
+    int side; // -1: the .ssd
+} targets[] = {{"d.ssd", -1}, {"d.dsd", 0}, {"d.dsd:0", 0}, {"d.dsd:2", 1}, {"d.dsd:1", 1}};
+
+std::string file_for(const target& t, const std::string& side_image)
+{
+    if (t.side < 0)
+        return side_image;
+    return t.side == 0 ? interleaved(side_image, other_side) : interleaved(other_side, side_image);
+}
+
+// Runs `word IMAGE args...` on every target whose side holds `before`, and
+// expects the status, the output and `after` in that side's place.
+void expect_on_every_side(const std::string& word, const std::vector<std::string>& args, const std::string& before,
+                          const std::string& after, int status, const std::string& out)
+{
+    for (const target& t : targets) {
+        SCOPED_TRACE(t.name);
+        scratch_dir dir;
+        const std::string file = t.side < 0 ? "d.ssd" : "d.dsd";
+        dir.write(file, file_for(t, before));
+        std::vector<std::string> argv{word, t.name};
+        argv.insert(argv.end(), args.begin(), args.end());
+
+        const outcome r = run_vasket(dir, argv);
+
+        EXPECT_EQ(r.status, status);
+        EXPECT_EQ(r.out, out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(dir.read(file), file_for(t, after));
+        EXPECT_EQ(dir.files(), std::vector<std::string>{file});
+    }
+}
+
+std::string listing_head(const std::string& title, int sectors, const char* boot)
+{
+    return "\nDisk :" + (title.empty() ? std::string("(no name)") : title) + "\n" + std::to_string(sectors) +
+           " sectors on disk\nbootoption: " + boot + "\n";
+}
+
+} // namespace
+
+TEST(Title, IsStoredInBothHalvesWithZeroBytesAfterIt)
+{
+    for (const std::string title : {"", "X", "EIGHTCHR", "ELEVEN CHAR", "TWELVE CHARS"}) {
+        SCOPED_TRACE(title);
+        std::string after = disc; // characters 1-8 at bytes 0-7, 9-12 at 256-259
+        for (std::size_t i = 0; i < 12; ++i)
+            after.at(i < 8 ? i : 256 + i - 8) = i < title.size() ? title[i] : '\0';
+        expect_on_every_side("-title", {title}, disc, after, 0, "");
+
+        scratch_dir dir;
+        dir.write("d.ssd", disc);
+        ASSERT_EQ(run_vasket(dir, {"-title", "d.ssd", title}).status, 0);
+        const outcome listed = run_vasket(dir, {"-c", "d.ssd"});
+        EXPECT_EQ(listed.out.substr(0, listing_head(title, 800, "*LOAD !BOOT").size()),
+                  listing_head(title, 800, "*LOAD !BOOT"));
+    }
+}
+
+TEST(Title, ALongerTextIsRefusedNotCut)
+{
+    expect_on_every_side("-title", {"THIRTEEN CHAR"}, disc, disc, 1,
+                         "Title THIRTEEN CHAR is longer than 12 characters\n");
+}
+
+TEST(BootOption, OnlyBitsFourAndFiveOfByte262Change)
+{
+    const struct {
+        unsigned before; // byte 262: bits 0-1 the sector count's bits 8-9 (800 sectors: 3)
+        const char* n;
+        unsigned after;
+    } cases[] = {
+        {0x13, "0", 0x03}, {0x03, "1", 0x13}, {0x33, "2", 0x23}, {0x03, "3", 0x33},
+        {0xCF, "3", 0xFF}, {0xFF, "0", 0xCF}, {0xDE, "2", 0xEE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        std::string before = disc;
+        before[262] = static_cast<char>(c.before);
+        std::string after = disc;
+        after[262] = static_cast<char>(c.after);
+        expect_on_every_side("-opt", {c.n}, before, after, 0, "");
+    }
+}
+
+TEST(BootOption, AnythingButZeroToThreeIsRefused)
+{
+    for (const char* n : {"4", "-1", "01", "", "x", "1 "}) {
+        SCOPED_TRACE(n);
+        expect_on_every_side("-opt", {n}, disc, disc, 1, "Boot option " + std::string(n) + " is not 0, 1, 2 or 3\n");
+    }
+}
+
+TEST(Lock, SetsAndClearsBitSevenOfTheDirectoryByteInAnyDirectory)
+{
+    const struct {
+        const char* word;
+        std::vector<std::string> list;
+        std::vector<std::pair<int, unsigned>> changed; // slot, directory byte
+        std::string out;
+    } cases[] = {
+        {"-lock", {"A.ELITE", "!BOOT"}, {{2, 0xC1}, {4, 0xA4}}, "File A.ELITE locked\nFile $.!BOOT locked\n"},
+        {"-lock", {"B.DATA"}, {}, "File B.DATA locked\n"}, // locked already: nothing to write
+        {"-unlock", {"B.DATA"}, {{1, 0x42}}, "File B.DATA unlocked\n"},
+        {"-unlock", {"ELITE"}, {}, "File $.ELITE unlocked\n"},
+        {"-lock", {"#.ELITE"}, {{2, 0xC1}, {3, 0xA4}}, "File A.ELITE locked\nFile $.ELITE locked\n"},
+        {"-lock", {"e*", "ELITE"}, {{0, 0xA4}, {3, 0xA4}}, "File $.Elite2 locked\nFile $.ELITE locked\n"},
+        {"-unlock",
+         {"#.*"},
+         {{1, 0x42}},
+         "File $.Elite2 unlocked\nFile B.DATA unlocked\nFile A.ELITE unlocked\nFile $.ELITE unlocked\n"
+         "File $.!BOOT unlocked\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word + testing::PrintToString(c.list));
+        std::string after = disc;
+        for (const auto& [slot, byte] : c.changed)
+            after[dir_byte(slot)] = static_cast<char>(byte);
+        expect_on_every_side(c.word, c.list, disc, after, 0, c.out);
+    }
+}
+
+TEST(Lock, NamesThatMatchNothingAreReportedAndTheRestIsDone)
+{
+    std::string after = disc;
+    after[dir_byte(3)] = static_cast<char>(0xA4);
+    // elite is no pattern, so the exact rule holds and letter case counts.
+    expect_on_every_side("-lock", {"NONE", "ELITE", "Z.*", "elite", "ELITE###"}, disc, after, 1,
+                         "File $.ELITE locked\n"
+                         "No file $.NONE on the diskimage\n"
+                         "No file Z.* on the diskimage\n"
+                         "No file $.elite on the diskimage\n"
+                         "No file $.ELITE### on the diskimage\n");
+}
+
+TEST(Rename, WritesTheNameAndDirectoryAndKeepsTheRestOfTheEntry)
+{
+    const struct {
+        std::vector<std::string> args;
+        int slot;
+        std::string name7;
+        unsigned directory;
+        std::string out;
+    } cases[] = {
+        {{"ELITE", "A.GAME"}, 3, "GAME   ", 0x41, "File $.ELITE renamed to A.GAME\n"},
+        {{"ELITE", "elite"}, 3, "elite  ", 0x24, "File $.ELITE renamed to $.elite\n"}, // its own name
+        {{"A.ELITE", "$.LONGNAM"}, 2, "LONGNAM", 0x24, "File A.ELITE renamed to $.LONGNAM\n"},
+        {{"Elite2", "z.!x~"}, 0, "!x~    ", 0x7A, "File $.Elite2 renamed to z.!x~\n"},
+        {{"!BOOT", "B.BOOT"}, 4, "BOOT   ", 0x42, "File $.!BOOT renamed to B.BOOT\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::string after = disc;
+        after.replace(8 + 8 * static_cast<std::size_t>(c.slot), 7, c.name7);
+        after[dir_byte(c.slot)] = static_cast<char>(c.directory);
+        expect_on_every_side("-ren", c.args, disc, after, 0, c.out);
+    }
+}
+
+TEST(Rename, IsRefusedForATakenNameABadNameALockedFileAndNoFile)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"ELITE", "a.elite"}, "Name a.elite is taken by A.ELITE on the diskimage\n"},
+        {{"ELITE", "$.ELITE2"}, "Name $.ELITE2 is taken by $.Elite2 on the diskimage\n"},
+        {{"Elite2", "!boot"}, "Name $.!boot is taken by $.!BOOT on the diskimage\n"},
+        {{"B.DATA", "B.FREE"}, "File B.DATA is locked\n"},
+        {{"elite", "GAME"}, "No file $.elite on the diskimage\n"},
+        {{"E*", "GAME"}, "No file $.E* on the diskimage\n"}, // OLD is never a pattern
+        {{"ELITE", ""}, "Name $. is not a DFS name: it is empty\n"},
+        {{"ELITE", "C."}, "Name C. is not a DFS name: it is empty\n"},
+        {{"ELITE", "TOOLONGX"}, "Name $.TOOLONGX is not a DFS name: it has more than 7 characters\n"},
+        {{"ELITE", "A B"}, "Name $.A B is not a DFS name: it holds a blank\n"},
+        {{"ELITE", "A\x01"}, "Name $.A\x01 is not a DFS name: it holds a control character\n"},
+        {{"ELITE", "GAME*"}, "Name $.GAME* is not a DFS name: it holds one of . : \" # *\n"},
+        {{"ELITE", "AB.CD"}, "Name $.AB.CD is not a DFS name: it holds one of . : \" # *\n"},
+        {{"ELITE", "#.X"}, "Name #.X is not a DFS name: it holds one of . : \" # *\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        expect_on_every_side("-ren", c.args, disc, disc, 1, c.out);
+    }
+}
+
+TEST(CatalogueEdit, MissingArgumentsGetTheirUsageLine)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"-title", "d.ssd"}, "Usage: vasket -title IMAGE TEXT\n"},
+        {{"-title", "d.ssd", "TWO", "WORDS"}, "Usage: vasket -title IMAGE TEXT\n"},
+        {{"-opt", "d.ssd"}, "Usage: vasket -opt IMAGE N\n"},
+        {{"-lock", "d.ssd"}, "Usage: vasket -lock IMAGE DFSNAME...\n"},
+        {{"-unlock", "d.ssd"}, "Usage: vasket -unlock IMAGE DFSNAME...\n"},
+        {{"-ren", "d.ssd", "ELITE"}, "Usage: vasket -ren IMAGE OLD NEW\n"},
+        {{"-ren", "d.ssd", "ELITE", "A", "B"}, "Usage: vasket -ren IMAGE OLD NEW\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        scratch_dir dir;
+        dir.write("d.ssd", disc);
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(dir.read("d.ssd"), disc);
+    }
+}
+
+TEST(CatalogueEdit, TheImageNameIsAskedForAndTheEndOfInputEndsTheRun)
+{
+    scratch_dir dir;
+    dir.write("d.ssd", disc);
+    const outcome typed = run_vasket(dir, {}, "-lock\nd.ssd\n");
+    EXPECT_EQ(typed.status, 1);
+    EXPECT_EQ(typed.out, "Which option?Name of the bbc disk image?Usage: vasket -lock IMAGE DFSNAME...\n");
+
+    for (const char* word : {"-title", "-opt", "-lock", "-unlock", "-ren"}) {
+        SCOPED_TRACE(word);
+        const outcome r = run_vasket(dir, {word});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Name of the bbc disk image?\nno answer: standard input has ended\n");
+    }
+    EXPECT_EQ(dir.read("d.ssd"), disc);
+}
+
+TEST(CatalogueEdit, ImagesWithoutAUsableCatalogueAreRefused)
+{
+    std::string damaged = disc;
+    damaged[261] = 12;
+    const struct {
+        const char* what;
+        std::string name;
+        std::string file;
+        std::string contents;
+        std::string out;
+    } cases[] = {
+        {"no such image", "none.ssd", "d.ssd", disc, "File none.ssd cannot be opened\n\n"},
+        {"short image", "d.ssd", "d.ssd", disc.substr(0, 511), "nothing on the diskimage\n\n"},
+        {"damaged count byte", "d.ssd", "d.ssd", damaged, "bad diskimage (fileno byte)\n"},
+        {"side 1 missing", "d.dsd:2", "d.dsd", disc.substr(0, 2560), "nothing on the diskimage\n\n"},
+        {"side 1 short", "d.dsd:2", "d.dsd", interleaved(disc, "").substr(0, 2560 + 511),
+         "nothing on the diskimage\n\n"},
+        {"damaged side 1", "d.dsd:2", "d.dsd", interleaved(disc, damaged), "bad diskimage (fileno byte)\n"},
+        {"selector on a .ssd", "d.ssd:2", "d.ssd", disc,
+         "File d.ssd is not a double-sided image: no side can be chosen\n"},
+        {"side 3", "d.dsd:3", "d.dsd", interleaved(disc, disc),
+         "File d.dsd has no side 3: drive 0 is side 0, drive 2 (or 1) side 1\n"},
+        {"container", "d.mmb", "d.mmb", std::string(8192 + 204800, '\0'),
+         "File d.mmb holds many images (MMB): they cannot be edited yet\n"},
+    };
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"-title", c.name, "T"}, {"-opt", c.name, "0"}, {"-lock", c.name, "ELITE"},
+              {"-unlock", c.name, "B.DATA"}, {"-ren", c.name, "ELITE", "GAME"}}) {
+            SCOPED_TRACE(c.what + (" " + args[0]));
+            scratch_dir dir;
+            dir.write(c.file, c.contents);
+            const outcome r = run_vasket(dir, args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(dir.read(c.file), c.contents);
+        }
+    }
+}
+
+TEST(CatalogueEdit, NewOptionWordsAreExactAndTakeNoDesignWord)
+{
+    for (const char* word : {"-Title", "-titles", "-op", "-LOCK", "-locks", "-unl", "-rename", "-help", "--Help",
+                             "--versions"}) {
+        SCOPED_TRACE(word);
+        scratch_dir dir;
+        dir.write("d.ssd", disc);
+        const outcome r = run_vasket(dir, {word, "d.ssd", "X"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, golden("bad_option.txt"));
+        EXPECT_EQ(dir.read("d.ssd"), disc);
+    }
+}
+
+TEST(Help, VersionIsTheBannerAndHelpNamesEveryCommand)
+{
+    scratch_dir dir;
+    const outcome v = run_vasket(dir, {"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out, " vasket 0.95-beta 5-dos\n\n");
+
+    const outcome h = run_vasket(dir, {"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.err, "");
+    // Each command's usage starts a line of its own, its explanation after it.
+    for (const char* usage :
+         {"-c IMAGE", "-crc IMAGE", "-e[s|d][#][b][r] IMAGE [DFSNAME...]", "-a[b][r] IMAGE ARCHIVE...",
+          "-d IMAGE [DFSNAME...]", "-new IMAGE", "-40|-80|-max IMAGE", "-min IMAGE", "-title IMAGE TEXT",
+          "-opt IMAGE N", "-lock IMAGE DFSNAME...", "-unlock IMAGE DFSNAME...", "-ren IMAGE OLD NEW",
+          "-check IMAGE...", "-json IMAGE...", "-interss sd|dd SIDE0 SIDE1 OUTPUT", "-splitds sd|dd IMAGE",
+          "-ddos2dfs IMAGE", "-w62dfs IMAGE", "-icrc ARCHIVE...", "-y ARCHIVE...", "-s[#] TEXT", "-x ARCHIVE...",
+          "-xcrc", "-V, --version", "-H", "--help"}) {
+        SCOPED_TRACE(usage);
+        const std::string line = "\n  " + std::string(usage);
+        EXPECT_TRUE(h.out.find(line + " ") != std::string::npos || h.out.find(line + "\n") != std::string::npos);
+    }
+    EXPECT_NE(h.out.find("game.dsd:2"), std::string::npos);
+    EXPECT_EQ(h.out.back(), '\n');
+}
