@@ -17,6 +17,7 @@
 #include "EXPAND_IM.h"
 #include "INTERSPLITS.h"
 #include "MINIMALISEER.h"
+#include "MMB.h"
 #include "NIEUW_DISKB.h"
 #include "SPLITS_CAT.h"
 #include "W62.h"
@@ -27,6 +28,7 @@
 #include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_side.h"
 #include "host/output.h"
 
 namespace vasket {
@@ -485,6 +487,31 @@ int vasket_main(int argc, char* argv[])
         xcrc(argc, argv, options);
         return 0;
     }
+    // The slot commands of MMB files; none begins with -s, -e or -a.
+    if (optstring == "-mnew") {
+        mmb_new(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mput") {
+        mmb_put(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mget") {
+        mmb_get(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mlock" || optstring == "-munlock") {
+        mmb_lock(argc, argv, options, optstring == "-mlock");
+        return 0;
+    }
+    if (optstring == "-mrm") {
+        mmb_remove(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mdrive") {
+        mmb_drive(argc, argv, options);
+        return 0;
+    }
 
     // 3-4. The second group sets the settings of the image commands.
     settings s;
@@ -497,6 +524,12 @@ int vasket_main(int argc, char* argv[])
 
     // 5. The image name.
     const std::string disk = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
+
+    // An MMB file named without an image number: -c lists its table of images.
+    if (optstring == "-c" && is_container_name(disk)) {
+        mmb_catalogue(disk);
+        return 0;
+    }
 
     // 6. -new replaces any file of that name.
     if (s.make_new) {
