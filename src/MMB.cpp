@@ -5,6 +5,7 @@
 // an image is copied in pieces, so memory stays flat however large the file.
 #include "MMB.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -40,12 +41,20 @@ std::string argument(int argc, char* argv[], int options, int k, const char* usa
     return argv[options + k];
 }
 
-int image_number(const std::string& text)
+// An image number as typed, and as messages show it: without leading zeros,
+// and whole however long, since a number too large for any file is clamped.
+struct image_number {
+    int n = 0;
+    std::string shown;
+};
+
+image_number read_image_number(const std::string& text)
 {
     const int n = parse_mmb_number(text);
     if (n < 0)
         fail("Image number %s is not a number\n", text.c_str());
-    return n;
+    const std::size_t digit = std::min(text.find_first_not_of('0'), text.size() - 1);
+    return {n, text.substr(digit)};
 }
 
 byte_file open_mmb(const std::string& name, byte_file::mode m)
@@ -58,13 +67,15 @@ byte_file open_mmb(const std::string& name, byte_file::mode m)
 
 // Image n of the open file; a number past the last image, and an unformatted
 // image unless `or_unformatted`, end the run with their message.
-mmb_image checked_image(byte_file& file, const std::string& name, int n, bool or_unformatted = false)
+mmb_image checked_image(byte_file& file, const std::string& name, const image_number& number,
+                        bool or_unformatted = false)
 {
+    const int n = number.n;
     const mmb_shape shape = read_mmb_shape(file);
     const mmb_image image = mmb_image_of(shape, n, n < shape.images ? read_mmb_entry(file, n) : mmb_entry{});
     if (image.state == mmb_image::why::past_last ||
         (image.state == mmb_image::why::not_formatted && !or_unformatted))
-        fail("%s", mmb_refusal(name, n, image, shape).c_str());
+        fail("%s", mmb_refusal(name, number.shown, image, shape).c_str());
     return image;
 }
 
@@ -148,12 +159,13 @@ void mmb_put(int argc, char* argv[], int options)
 {
     const char* usage = "Usage: -mput mmbfile N image\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const int n = image_number(argument(argc, argv, options, 2, usage));
+    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const int n = number.n;
     const std::string source = argument(argc, argv, options, 3, usage);
 
     // 1. The slot: any image but a read-only one.
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
-    const mmb_image slot = checked_image(mmb, name, n, true);
+    const mmb_image slot = checked_image(mmb, name, number, true);
     refuse_read_only(slot, name, n);
 
     // 2. The image: single-sided, with a catalogue, no larger than a slot, and
@@ -204,11 +216,12 @@ void mmb_get(int argc, char* argv[], int options)
 {
     const char* usage = "Usage: -mget mmbfile N image\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const int n = image_number(argument(argc, argv, options, 2, usage));
+    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const int n = number.n;
     const std::string out = argument(argc, argv, options, 3, usage);
 
     byte_file mmb = open_mmb(name, byte_file::mode::read);
-    const mmb_image image = checked_image(mmb, name, n);
+    const mmb_image image = checked_image(mmb, name, number);
 
     // The image file is new: a file of that name is never replaced, and the name
     // must not make it a double-sided image or an MMB file for the other commands.
@@ -237,10 +250,11 @@ void mmb_lock(int argc, char* argv[], int options, bool lock)
 {
     const char* usage = lock ? "Usage: -mlock mmbfile N\n" : "Usage: -munlock mmbfile N\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const int n = image_number(argument(argc, argv, options, 2, usage));
+    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const int n = number.n;
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
-    const mmb_image image = checked_image(mmb, name, n);
+    const mmb_image image = checked_image(mmb, name, number);
     const std::uint8_t status = lock ? mmb::read_only : mmb::read_write;
     if (image.entry.status != status)
         write_mmb_status(mmb, n, status);
@@ -251,10 +265,11 @@ void mmb_remove(int argc, char* argv[], int options)
 {
     const char* usage = "Usage: -mrm mmbfile N\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const int n = image_number(argument(argc, argv, options, 2, usage));
+    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const int n = number.n;
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
-    const mmb_image image = checked_image(mmb, name, n);
+    const mmb_image image = checked_image(mmb, name, number);
     refuse_read_only(image, name, n);
     // The entry becomes that of a blank file, in one write; the image's bytes stay
     // as they are until an image is put in its place.
@@ -267,13 +282,14 @@ void mmb_drive(int argc, char* argv[], int options)
     const char* usage = "Usage: -mdrive mmbfile D N\n";
     const std::string name = mmb_file_name(argc, argv, options);
     const std::string drive_text = argument(argc, argv, options, 2, usage);
-    const int n = image_number(argument(argc, argv, options, 3, usage));
+    const image_number number = read_image_number(argument(argc, argv, options, 3, usage));
+    const int n = number.n;
     if (drive_text.size() != 1 || drive_text[0] < '0' || drive_text[0] >= '0' + mmb::drives)
         fail("Drive %s is not 0, 1, 2 or 3\n", drive_text.c_str());
     const int d = drive_text[0] - '0';
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
-    checked_image(mmb, name, n);
+    checked_image(mmb, name, number);
     // Both bytes of the number in one write of the eight drive bytes.
     std::array<int, mmb::drives> drives = read_mmb_drives(mmb);
     if (drives[d] != n) {

@@ -115,16 +115,24 @@ mmb_image find_mmb_image(byte_file& file, int n)
     return mmb_image_of(shape, n, read_mmb_entry(file, n));
 }
 
-std::string mmb_refusal(const std::string& file, int n, const mmb_image& image, const mmb_shape& shape)
+std::string mmb_refusal(const std::string& file, const std::string& number, const mmb_image& image,
+                        const mmb_shape& shape)
 {
     switch (image.state) {
     case mmb_image::why::usable: return "";
-    case mmb_image::why::not_formatted: return formatted("Image %s:%d is unformatted\n", file.c_str(), n);
+    case mmb_image::why::not_formatted:
+        return formatted("Image %s:%s is unformatted\n", file.c_str(), number.c_str());
     case mmb_image::why::past_last: break;
     }
     if (shape.images == 0)
         return formatted("File %s is no MMB file: it ends inside its table\n", file.c_str());
-    return formatted("File %s has no image %d: its last image is %d\n", file.c_str(), n, shape.images - 1);
+    return formatted("File %s has no image %s: its last image is %d\n", file.c_str(), number.c_str(),
+                     shape.images - 1);
+}
+
+std::string mmb_refusal(const std::string& file, int n, const mmb_image& image, const mmb_shape& shape)
+{
+    return mmb_refusal(file, std::to_string(n), image, shape);
 }
 
 std::string mmb_read_only_refusal(const std::string& file, int n)
