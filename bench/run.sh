@@ -90,6 +90,16 @@ fill $((80 * 18 * 256)) 7 side0 && fill $((80 * 18 * 256)) 8 side1
 quiet "$vasket" -interss dd side0 side1 big.dsd
 quiet "$vasket" -splitds dd big.dsd
 
+# An MMB file of 511 images, each the full image with a title of its own
+# (bytes 0-7), and the 8 KB of its table as a file of its own for the reference.
+quiet "$vasket" -mnew full.mmb
+for i in $(seq 0 510); do
+  cp full.ssd titled.ssd
+  printf 'DISC%04d' "$i" | dd of=titled.ssd conv=notrunc status=none
+  quiet "$vasket" -mput full.mmb "$i" titled.ssd
+done
+head -c 8192 full.mmb > table.8k
+
 # The cases, in the runner's tab-separated lines; in a repeated line, @ stands
 # for the number of the repetition.
 line() { local IFS=$'\t'; echo "$*"; }
@@ -121,6 +131,14 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line case "-interss dd of two 80-track sides, 50 times vs cp" "$rounds" 1.5
   repeat 50 a . "$vasket" -interss dd big.0 big.1 joined.dsd
   repeat 50 b . cp big.dsd copy.dsd
+
+  line case "-c of a 511-image MMB file, 200 times vs cat of 8 KB" "$rounds" 1.25
+  repeat 200 a . "$vasket" -c full.mmb
+  repeat 200 b . cat table.8k
+
+  line case "peak memory: -c of a 511-image MMB file vs cat" "$rounds" 2 rss
+  line a . "$vasket" -c full.mmb
+  line b . cat table.8k
 
   line case "peak memory: -splitds dd of 720 KB vs cat" "$rounds" 2 rss
   line a . "$vasket" -splitds dd big.dsd
