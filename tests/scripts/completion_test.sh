@@ -40,6 +40,8 @@ expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a
 expect '-s -s# -splitds' -s
 expect '-icrc -interss' -i
+expect '-max -mdrive -mget -min -mlock -mnew -mput -mrm -munlock' -m
+expect '-mlock' -ml
 expect '-V' -V
 expect '' games
 expect 'dd sd' -interss ''
@@ -47,6 +49,7 @@ expect 'dd' -splitds d
 expect 'games games.$_ELITE games.ssd' -interss dd ga
 expect 'games games.$_ELITE games.ssd' -c ga
 expect 'notes' -a games.ssd n
+expect 'games games.$_ELITE games.ssd' -mput beeb.mmb 3 ga
 expect 'games.$_ELITE' -icrc 'games.$'
 expect '' -V ''
 expect '' -xcrc ''
