@@ -503,8 +503,9 @@ TEST(MmbSlots, EachTableChangeIsOneWriteToTheFile)
         scratch_dir dir;
         dir.write("b.mmb", mmb_with({{0, 0x00, "A", padded(disc("A", "a"))}, {1, 0x0F, "B", padded(disc("B", "b"))}}));
         dir.write("ok.ssd", disc("OK", "k"));
-        std::string command = "cd '" + dir.path() + "' && strace -qq -s 0 -e trace=openat,write,close -o '" +
-                              dir.outside("trace") + "' '" + vasket_binary() + "'";
+        // LeakSanitizer, where the binary has it, cannot work under a tracer.
+        std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 strace -qq -s 0 " +
+                              "-e trace=openat,write,close -o '" + dir.outside("trace") + "' '" + vasket_binary() + "'";
         for (const std::string& a : c.args)
             command += " " + a;
         ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0);
