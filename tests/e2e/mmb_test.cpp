@@ -533,3 +533,45 @@ TEST(MmbSlots, EachTableChangeIsOneWriteToTheFile)
         }
     }
 }
+
+TEST(MmbSlots, AWriteThatFailsIsReportedAndLeavesNoFileOrImageHalfMade)
+{
+    // A file-size limit stops the writes as a full disc would.
+    const std::string a = padded(disc("A", "a"));
+    const std::string old = disc("OLD", "o");
+    const long limit = table + slot_bytes + 100000; // inside slot 1
+    {
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x0F, "A", a}, {1, 0x0F, "OLD", old}}));
+        dir.write("new.ssd", padded(disc("NEW", std::string(150000, 'n'))));
+        run_options limited;
+        limited.file_size_limit = limit;
+        const outcome r = run_vasket_with(dir, {"-mput", "b.mmb", "1", "new.ssd"}, limited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "File b.mmb cannot be written\n");
+        // The slot was marked unformatted before its bytes were written, and stays so.
+        const std::string after = dir.read("b.mmb");
+        EXPECT_LE(static_cast<long>(after.size()), limit);
+        EXPECT_EQ(after.substr(0, table + slot_bytes), mmb_with({{0, 0x0F, "A", a}, {1, 0xF0, "OLD", ""}}));
+        EXPECT_EQ(run_vasket(dir, {"-c", "b.mmb"}).out,
+                  "MMB file b.mmb, 511 images\n" + column_header + "   0  A             read-write\n" + footer({0, 1, 2, 3}, 1));
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-mnew", "new.mmb"}, "File new.mmb cannot be written\n"},
+        {{"-mget", "b.mmb", "0", "out.ssd"}, "File out.ssd cannot be written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x0F, "A", a}}));
+        run_options limited;
+        limited.file_size_limit = 100000;
+        const outcome r = run_vasket_with(dir, c.args, limited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"b.mmb"});
+    }
+}
