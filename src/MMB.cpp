@@ -70,12 +70,10 @@ byte_file open_mmb(const std::string& name, byte_file::mode m)
 mmb_image checked_image(byte_file& file, const std::string& name, const image_number& number,
                         bool or_unformatted = false)
 {
-    const int n = number.n;
-    const mmb_shape shape = read_mmb_shape(file);
-    const mmb_image image = mmb_image_of(shape, n, n < shape.images ? read_mmb_entry(file, n) : mmb_entry{});
+    const mmb_image image = find_mmb_image(file, number.n);
     if (image.state == mmb_image::why::past_last ||
         (image.state == mmb_image::why::not_formatted && !or_unformatted))
-        fail("%s", mmb_refusal(name, number.shown, image, shape).c_str());
+        fail("%s", mmb_refusal(name, number.shown, image).c_str());
     return image;
 }
 
@@ -106,7 +104,7 @@ void mmb_catalogue(const std::string& mmbfile)
     byte_file file = open_mmb(mmbfile, byte_file::mode::read);
     const mmb_shape shape = read_mmb_shape(file);
     if (shape.images == 0)
-        fail("%s", mmb_refusal(mmbfile, 0, {}, shape).c_str());
+        fail("%s", mmb_refusal(mmbfile, 0, mmb_image_of(shape, 0, {})).c_str());
 
     say("MMB file %s, %d images\n", mmbfile.c_str(), shape.images);
     say("Image Title         Access\n");

@@ -45,6 +45,7 @@ mmb_image mmb_image_of(const mmb_shape& shape, int n, const mmb_entry& entry)
 {
     mmb_image image;
     image.entry = entry;
+    image.shape = shape;
     if (n < 0 || n >= shape.images)
         return image;
     image.layout.start = mmb::image_at(n);
@@ -115,8 +116,7 @@ mmb_image find_mmb_image(byte_file& file, int n)
     return mmb_image_of(shape, n, read_mmb_entry(file, n));
 }
 
-std::string mmb_refusal(const std::string& file, const std::string& number, const mmb_image& image,
-                        const mmb_shape& shape)
+std::string mmb_refusal(const std::string& file, const std::string& number, const mmb_image& image)
 {
     switch (image.state) {
     case mmb_image::why::usable: return "";
@@ -124,15 +124,15 @@ std::string mmb_refusal(const std::string& file, const std::string& number, cons
         return formatted("Image %s:%s is unformatted\n", file.c_str(), number.c_str());
     case mmb_image::why::past_last: break;
     }
-    if (shape.images == 0)
+    if (image.shape.images == 0)
         return formatted("File %s is no MMB file: it ends inside its table\n", file.c_str());
     return formatted("File %s has no image %s: its last image is %d\n", file.c_str(), number.c_str(),
-                     shape.images - 1);
+                     image.shape.images - 1);
 }
 
-std::string mmb_refusal(const std::string& file, int n, const mmb_image& image, const mmb_shape& shape)
+std::string mmb_refusal(const std::string& file, int n, const mmb_image& image)
 {
-    return mmb_refusal(file, std::to_string(n), image, shape);
+    return mmb_refusal(file, std::to_string(n), image);
 }
 
 std::string mmb_read_only_refusal(const std::string& file, int n)

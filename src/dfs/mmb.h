@@ -72,6 +72,7 @@ struct mmb_image {
     why state = why::past_last;
     side_layout layout;       // start and limit of its 204800 bytes
     mmb_entry entry;
+    mmb_shape shape;          // of the file it was found in
 };
 
 // Pure halves, testable without a file.
@@ -97,9 +98,8 @@ mmb_image find_mmb_image(byte_file& file, int n);
 // The one-line message of an image that cannot be used ("Image beeb.mmb:7 is
 // unformatted\n"); empty for a usable one. `file` is the MMB file's name, and
 // `number` the image number as the user wrote it.
-std::string mmb_refusal(const std::string& file, const std::string& number, const mmb_image& image,
-                        const mmb_shape& shape);
-std::string mmb_refusal(const std::string& file, int n, const mmb_image& image, const mmb_shape& shape);
+std::string mmb_refusal(const std::string& file, const std::string& number, const mmb_image& image);
+std::string mmb_refusal(const std::string& file, int n, const mmb_image& image);
 // The message of a change refused because the image is read-only.
 std::string mmb_read_only_refusal(const std::string& file, int n);
 

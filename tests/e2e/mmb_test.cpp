@@ -575,3 +575,16 @@ TEST(MmbSlots, AWriteThatFailsIsReportedAndLeavesNoFileOrImageHalfMade)
         EXPECT_EQ(dir.files(), std::vector<std::string>{"b.mmb"});
     }
 }
+
+TEST(MmbSlots, OnlyTheExactWordsAreSlotCommands)
+{
+    for (const char* word : {"-Mnew", "-mput2", "-mge", "-mlocked", "-mrmx", "-mdrives", "-m"}) {
+        SCOPED_TRACE(word);
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x0F, "A", disc("A", "a")}}));
+        const outcome r = run_vasket(dir, {word, "b.mmb", "0", "x.ssd"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, golden("bad_option.txt"));
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"b.mmb"});
+    }
+}

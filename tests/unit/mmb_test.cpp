@@ -149,13 +149,13 @@ TEST(MmbTable, KeepingTheTitleWritesOnlyTheTitleBytesOfItsEntry)
 TEST(MmbTable, RefusalsNameTheFileAndTheImage)
 {
     const vasket::mmb_shape shape = vasket::mmb_shape_of(0, 8192);
-    EXPECT_EQ(vasket::mmb_refusal("b.mmb", 511, vasket::mmb_image_of(shape, 511, {}), shape),
+    EXPECT_EQ(vasket::mmb_refusal("b.mmb", 511, vasket::mmb_image_of(shape, 511, {})),
               "File b.mmb has no image 511: its last image is 510\n");
-    EXPECT_EQ(vasket::mmb_refusal("b.mmb", 4, vasket::mmb_image_of(shape, 4, {"", 0xF0}), shape),
+    EXPECT_EQ(vasket::mmb_refusal("b.mmb", 4, vasket::mmb_image_of(shape, 4, {"", 0xF0})),
               "Image b.mmb:4 is unformatted\n");
-    EXPECT_EQ(vasket::mmb_refusal("b.mmb", 4, vasket::mmb_image_of(shape, 4, {"", 0x0F}), shape), "");
+    EXPECT_EQ(vasket::mmb_refusal("b.mmb", 4, vasket::mmb_image_of(shape, 4, {"", 0x0F})), "");
     const vasket::mmb_shape cut = vasket::mmb_shape_of(0, 100);
-    EXPECT_EQ(vasket::mmb_refusal("b.mmb", 0, vasket::mmb_image_of(cut, 0, {}), cut),
+    EXPECT_EQ(vasket::mmb_refusal("b.mmb", 0, vasket::mmb_image_of(cut, 0, {})),
               "File b.mmb is no MMB file: it ends inside its table\n");
     EXPECT_EQ(vasket::mmb_read_only_refusal("b.mmb", 9), "Image b.mmb:9 is read-only\n");
 }
