@@ -92,6 +92,15 @@ quiet "$vasket" -splitds dd big.dsd
 
 # The catalogue edits: the full image with every file locked, for -unlock.
 cp full.ssd locked.ssd && quiet "$vasket" -lock locked.ssd '#.*'
+# An MMB file of 511 images, each the full image with a title of its own
+# (bytes 0-7), and the 8 KB of its table as a file of its own for the reference.
+quiet "$vasket" -mnew full.mmb
+for i in $(seq 0 510); do
+  cp full.ssd titled.ssd
+  printf 'DISC%04d' "$i" | dd of=titled.ssd conv=notrunc status=none
+  quiet "$vasket" -mput full.mmb "$i" titled.ssd
+done
+head -c 8192 full.mmb > table.8k
 
 # The cases, in the runner's tab-separated lines; in a repeated line, @ stands
 # for the number of the repetition.
@@ -142,6 +151,13 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   edit_case "-lock #.*" full.ssd -lock '#.*'
   edit_case "-unlock #.*" locked.ssd -unlock '#.*'
   edit_case -ren full.ssd -ren F17 A.RENAMED
+  line case "-c of a 511-image MMB file, 200 times vs cat of 8 KB" "$rounds" 1.25
+  repeat 200 a . "$vasket" -c full.mmb
+  repeat 200 b . cat table.8k
+
+  line case "peak memory: -c of a 511-image MMB file vs cat" "$rounds" 2 rss
+  line a . "$vasket" -c full.mmb
+  line b . cat table.8k
 
   line case "peak memory: -splitds dd of 720 KB vs cat" "$rounds" 2 rss
   line a . "$vasket" -splitds dd big.dsd

@@ -56,7 +56,7 @@ public:
                                                   : single_sided_layout());
         if (side_->size() < dfs::catalogue_bytes || side_->read_at(0, cat) < cat.size())
             fail("nothing on the diskimage\n\n");
-        if (cat[dfs::count_byte()] % 8 != 0)
+        if (cat[dfs::count_byte] % 8 != 0)
             fail("bad diskimage (fileno byte)\n");
         before_ = cat;
     }

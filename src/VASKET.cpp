@@ -19,6 +19,7 @@
 #include "EXPAND_IM.h"
 #include "INTERSPLITS.h"
 #include "MINIMALISEER.h"
+#include "MMB.h"
 #include "NIEUW_DISKB.h"
 #include "SPLITS_CAT.h"
 #include "W62.h"
@@ -632,6 +633,31 @@ int vasket_main(int argc, char* argv[])
         rename_on_image(argc, argv, options);
         return 0;
     }
+    // The slot commands of MMB files; none begins with -s, -e or -a.
+    if (optstring == "-mnew") {
+        mmb_new(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mput") {
+        mmb_put(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mget") {
+        mmb_get(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mlock" || optstring == "-munlock") {
+        mmb_lock(argc, argv, options, optstring == "-mlock");
+        return 0;
+    }
+    if (optstring == "-mrm") {
+        mmb_remove(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mdrive") {
+        mmb_drive(argc, argv, options);
+        return 0;
+    }
 
     // 3-4. The second group sets the settings of the image commands.
     settings s;
@@ -649,6 +675,12 @@ int vasket_main(int argc, char* argv[])
     if (name.file.empty())
         fail("%s", refusal.c_str());
     const std::string disk = name.file;
+
+    // An MMB file named without an image number: -c lists its table of images.
+    if (optstring == "-c" && name.k == image_name::kind::container && name.selector < 0) {
+        mmb_catalogue(disk);
+        return 0;
+    }
 
     // 6. -new replaces any file of that name.
     if (s.make_new) {

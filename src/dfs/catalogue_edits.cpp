@@ -21,7 +21,7 @@ bytes8 eight_at(catalogue_view cat, long offset)
 
 int live_entries(catalogue_view cat)
 {
-    return std::min(cat[dfs::count_byte()] / 8, dfs::max_entries);
+    return std::min(cat[dfs::count_byte] / 8, dfs::max_entries);
 }
 
 std::vector<std::string> catalogue_names(catalogue_view cat)
@@ -49,14 +49,14 @@ int slot_named_without_case(catalogue_view cat, const std::string& bbcfile_naam,
 void put_title(catalogue_block& cat, const std::string& title)
 {
     for (std::size_t i = 0; i < 12; ++i) {
-        const long at = i < 8 ? dfs::title_head() + static_cast<long>(i) : dfs::title_tail() + static_cast<long>(i - 8);
+        const long at = i < 8 ? dfs::title_head + static_cast<long>(i) : dfs::title_tail + static_cast<long>(i - 8);
         cat[at] = i < title.size() ? static_cast<std::uint8_t>(title[i]) : 0;
     }
 }
 
 void put_boot_option(catalogue_block& cat, int bootoption)
 {
-    auto& b = cat[dfs::boot_byte()];
+    auto& b = cat[dfs::boot_byte];
     b = static_cast<std::uint8_t>((b & ~0x30u) | ((static_cast<unsigned>(bootoption) & 3u) << 4));
 }
 

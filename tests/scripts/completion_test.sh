@@ -42,6 +42,8 @@ expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a
 expect '-s -s# -splitds' -s
 expect '-icrc -interss' -i
+expect '-max -mdrive -mget -min -mlock -mnew -mput -mrm -munlock' -m
+expect '-mlock' -ml
 expect '-V' -V
 expect '' games
 expect 'dd sd' -interss ''
@@ -51,6 +53,7 @@ expect 'games games.$_ELITE games.ssd' -c ga
 expect 'notes' -a games.ssd n
 expect 'two.dsd two.dsd:0 two.dsd:2' -crc two.dsd
 expect 'two.dsd' -interss sd two.dsd
+expect 'games games.$_ELITE games.ssd' -mput beeb.mmb 3 ga
 expect 'games.$_ELITE' -icrc 'games.$'
 expect '' -V ''
 expect '' -xcrc ''

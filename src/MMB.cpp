@@ -1,0 +1,301 @@
+// MMB: the MMB file as a whole. -c lists its table; -mnew, -mput, -mget, -mlock,
+// -munlock, -mrm and -mdrive make a blank file, move images in and out of its
+// slots, lock, unlock and remove them, and set the start-up image of a drive.
+// Each change is made in place and touches only its slot and its table entry;
+// an image is copied in pieces, so memory stays flat however large the file.
+#include "MMB.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "dfs/catalogue.h"
+#include "dfs/mmb.h"
+#include "host/byte_file.h"
+#include "host/console.h"
+#include "host/image_side.h"
+#include "host/output.h"
+#include "host/replace_file.h"
+
+namespace vasket {
+
+namespace {
+
+// The MMB file of a slot command, asked for when the command line has none.
+// Only a name ending in ".mmb" is taken, so that a slip in the order of the
+// arguments never writes a table entry into a disc image.
+std::string mmb_file_name(int argc, char* argv[], int options)
+{
+    const std::string name = argument_or_ask(argc, argv, options, 1, "Name of the MMB file?", 50);
+    if (!is_container_name(name))
+        fail("File %s is no MMB file: its name does not end in .mmb\n", name.c_str());
+    return name;
+}
+
+// Argument k after the option word; without it, the usage line ends the run.
+std::string argument(int argc, char* argv[], int options, int k, const char* usage)
+{
+    if (argc - options <= k)
+        fail("%s", usage);
+    return argv[options + k];
+}
+
+// An image number as typed, and as messages show it: without leading zeros,
+// and whole however long, since a number too large for any file is clamped.
+struct image_number {
+    int n = 0;
+    std::string shown;
+};
+
+image_number read_image_number(const std::string& text)
+{
+    const int n = parse_mmb_number(text);
+    if (n < 0)
+        fail("Image number %s is not a number\n", text.c_str());
+    const std::size_t digit = std::min(text.find_first_not_of('0'), text.size() - 1);
+    return {n, text.substr(digit)};
+}
+
+byte_file open_mmb(const std::string& name, byte_file::mode m)
+{
+    byte_file file(name, m);
+    if (!file)
+        fail("File %s cannot be opened\n\n", name.c_str());
+    return file;
+}
+
+// Image n of the open file; a number past the last image, and an unformatted
+// image unless `or_unformatted`, end the run with their message.
+mmb_image checked_image(byte_file& file, const std::string& name, const image_number& number,
+                        bool or_unformatted = false)
+{
+    const mmb_image image = find_mmb_image(file, number.n);
+    if (image.state == mmb_image::why::past_last ||
+        (image.state == mmb_image::why::not_formatted && !or_unformatted))
+        fail("%s", mmb_refusal(name, number.shown, image).c_str());
+    return image;
+}
+
+void refuse_read_only(const mmb_image& image, const std::string& name, int n)
+{
+    if (image.entry.locked())
+        fail("%s", mmb_read_only_refusal(name, n).c_str());
+}
+
+void close_written(byte_file& file, const std::string& name)
+{
+    if (!file.close())
+        fail("File %s cannot be written\n", name.c_str());
+}
+
+void report_replace(replace_result result, const std::string& name)
+{
+    if (result == replace_result::not_created)
+        fail("File %s cannot be created\n", name.c_str());
+    if (result == replace_result::not_written)
+        fail("File %s cannot be written\n", name.c_str());
+}
+
+} // namespace
+
+void mmb_catalogue(const std::string& mmbfile)
+{
+    byte_file file = open_mmb(mmbfile, byte_file::mode::read);
+    const mmb_shape shape = read_mmb_shape(file);
+    if (shape.images == 0)
+        fail("%s", mmb_refusal(mmbfile, 0, mmb_image_of(shape, 0, {})).c_str());
+
+    say("MMB file %s, %d images\n", mmbfile.c_str(), shape.images);
+    say("Image Title         Access\n");
+    // One read per chunk: its whole table.
+    int formatted_images = 0;
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(mmb::table_bytes));
+    for (int c = 0; c * mmb::images_per_chunk < shape.images; ++c) {
+        file.read_at(mmb::chunk_start(c), table);
+        for (int i = 0; i < mmb::images_per_chunk; ++i) {
+            const auto bytes = std::span(table).subspan(static_cast<std::size_t>(mmb::entry_of(i)));
+            const mmb_entry e = decode_mmb_entry(bytes.first<mmb::entry_bytes>());
+            if (!e.formatted())
+                continue;
+            ++formatted_images;
+            say("%4d  %-12s  %s\n", c * mmb::images_per_chunk + i, e.title.c_str(),
+                e.locked() ? "read-only" : "read-write");
+        }
+    }
+
+    const std::array<int, mmb::drives> drive = read_mmb_drives(file);
+    say("\nAt start-up: drive 0 image %d, drive 1 image %d, drive 2 image %d, drive 3 image %d\n", drive[0],
+        drive[1], drive[2], drive[3]);
+    say("%d formatted image%s\n", formatted_images, formatted_images == 1 ? "" : "s");
+}
+
+void mmb_new(int argc, char* argv[], int options)
+{
+    const std::string name = mmb_file_name(argc, argv, options);
+    // A file of that name may hold 511 discs: it is never replaced.
+    if (name_taken(name))
+        fail("File %s already exists\n", name.c_str());
+
+    // The table: drives 0-3 get images 0-3, every image unformatted. The images'
+    // zero bytes follow as a gap the host fills with zeros, so the file takes
+    // room on the disc only as images are put in.
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(mmb::table_bytes));
+    const auto drives = encode_mmb_drives({0, 1, 2, 3});
+    std::copy(drives.begin(), drives.end(), table.begin());
+    for (int i = 0; i < mmb::images_per_chunk; ++i)
+        table[static_cast<std::size_t>(mmb::entry_of(i) + mmb::status_in_entry)] = mmb::unformatted;
+    report_replace(write_replacing(name, byte_file::mode::create,
+                                   [&table](byte_file& out) {
+                                       out.write(table);
+                                       out.put_at(mmb::chunk_bytes - 1, 0);
+                                   }),
+                   name);
+}
+
+void mmb_put(int argc, char* argv[], int options)
+{
+    const char* usage = "Usage: -mput mmbfile N image\n";
+    const std::string name = mmb_file_name(argc, argv, options);
+    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const int n = number.n;
+    const std::string source = argument(argc, argv, options, 3, usage);
+
+    // 1. The slot: any image but a read-only one.
+    byte_file mmb = open_mmb(name, byte_file::mode::read_write);
+    const mmb_image slot = checked_image(mmb, name, number, true);
+    refuse_read_only(slot, name, n);
+
+    // 2. The image: single-sided, with a catalogue, no larger than a slot, and
+    // declaring no more sectors than a slot holds (the BBC would write past it
+    // into the next image).
+    if (is_double_sided_name(source))
+        fail("File %s is a double-sided image: a slot holds one side\n", source.c_str());
+    byte_file image(source, byte_file::mode::read);
+    if (!image)
+        fail("File %s cannot be opened\n\n", source.c_str());
+    if (same_file(source, name))
+        fail("File %s is the MMB file itself\n", source.c_str());
+    const long size = image.size();
+    if (size < dfs::catalogue_bytes)
+        fail("File %s has no catalogue: it is shorter than %ld bytes\n", source.c_str(), dfs::catalogue_bytes);
+    if (size > mmb::image_bytes)
+        fail("File %s is larger than an MMB image (%ld bytes)\n", source.c_str(), mmb::image_bytes);
+    image_side whole(image, single_sided_layout());
+    const catalogue_header header = read_catalogue_header(whole);
+    if (header.sectorsondisk > mmb::image_bytes / dfs::sector_size)
+        fail("File %s has %d sectors: an MMB image holds %ld\n", source.c_str(), header.sectorsondisk,
+             mmb::image_bytes / dfs::sector_size);
+
+    // 3. A formatted image is marked unformatted first: a run that stops while
+    // the bytes are copied then leaves no image made of two.
+    if (slot.entry.formatted()) {
+        write_mmb_status(mmb, n, mmb::unformatted);
+        if (!mmb.flush())
+            fail("File %s cannot be written\n", name.c_str());
+    }
+
+    // 4. The bytes, padded with zero bytes to the whole slot.
+    image.seek(0);
+    mmb.seek(slot.layout.start);
+    const long copied = copy_bytes(image, mmb, size);
+    write_zeros(mmb, mmb::image_bytes - copied);
+    if (!mmb.flush())
+        fail("File %s cannot be written\n", name.c_str());
+    if (copied != size)
+        fail("File %s cannot be read\n", source.c_str());
+
+    // 5. The entry last, in one write: the image's title, read-write.
+    write_mmb_entry(mmb, n, {header.bbcdisk_naam, mmb::read_write});
+    close_written(mmb, name);
+    say(" %s > %s:%d\n", source.c_str(), name.c_str(), n);
+}
+
+void mmb_get(int argc, char* argv[], int options)
+{
+    const char* usage = "Usage: -mget mmbfile N image\n";
+    const std::string name = mmb_file_name(argc, argv, options);
+    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const int n = number.n;
+    const std::string out = argument(argc, argv, options, 3, usage);
+
+    byte_file mmb = open_mmb(name, byte_file::mode::read);
+    const mmb_image image = checked_image(mmb, name, number);
+
+    // The image file is new: a file of that name is never replaced, and the name
+    // must not make it a double-sided image or an MMB file for the other commands.
+    if (is_double_sided_name(out) || is_container_name(out))
+        fail("File %s would not be read as a single-sided image\n", out.c_str());
+    if (name_taken(out))
+        fail("File %s already exists\n", out.c_str());
+
+    // What the MMB file holds of the image; a file cut short gives a short image.
+    const long held = image.layout.side_bytes(mmb.size());
+    long copied = 0;
+    report_replace(write_replacing(out, byte_file::mode::create,
+                                   [&](byte_file& to) {
+                                       mmb.seek(image.layout.start);
+                                       copied = copy_bytes(mmb, to, held);
+                                   }),
+                   out);
+    if (copied != held) {
+        remove_file(out);
+        fail("File %s cannot be read\n", name.c_str());
+    }
+    say(" %s:%d > %s\n", name.c_str(), n, out.c_str());
+}
+
+void mmb_lock(int argc, char* argv[], int options, bool lock)
+{
+    const char* usage = lock ? "Usage: -mlock mmbfile N\n" : "Usage: -munlock mmbfile N\n";
+    const std::string name = mmb_file_name(argc, argv, options);
+    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const int n = number.n;
+
+    byte_file mmb = open_mmb(name, byte_file::mode::read_write);
+    const mmb_image image = checked_image(mmb, name, number);
+    const std::uint8_t status = lock ? mmb::read_only : mmb::read_write;
+    if (image.entry.status != status)
+        write_mmb_status(mmb, n, status);
+    close_written(mmb, name);
+}
+
+void mmb_remove(int argc, char* argv[], int options)
+{
+    const char* usage = "Usage: -mrm mmbfile N\n";
+    const std::string name = mmb_file_name(argc, argv, options);
+    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const int n = number.n;
+
+    byte_file mmb = open_mmb(name, byte_file::mode::read_write);
+    const mmb_image image = checked_image(mmb, name, number);
+    refuse_read_only(image, name, n);
+    // The entry becomes that of a blank file, in one write; the image's bytes stay
+    // as they are until an image is put in its place.
+    write_mmb_entry(mmb, n, {"", mmb::unformatted});
+    close_written(mmb, name);
+}
+
+void mmb_drive(int argc, char* argv[], int options)
+{
+    const char* usage = "Usage: -mdrive mmbfile D N\n";
+    const std::string name = mmb_file_name(argc, argv, options);
+    const std::string drive_text = argument(argc, argv, options, 2, usage);
+    const image_number number = read_image_number(argument(argc, argv, options, 3, usage));
+    const int n = number.n;
+    if (drive_text.size() != 1 || drive_text[0] < '0' || drive_text[0] >= '0' + mmb::drives)
+        fail("Drive %s is not 0, 1, 2 or 3\n", drive_text.c_str());
+    const int d = drive_text[0] - '0';
+
+    byte_file mmb = open_mmb(name, byte_file::mode::read_write);
+    checked_image(mmb, name, number);
+    // Both bytes of the number in one write of the eight drive bytes.
+    std::array<int, mmb::drives> drives = read_mmb_drives(mmb);
+    if (drives[d] != n) {
+        drives[d] = n;
+        write_mmb_drives(mmb, drives);
+    }
+    close_written(mmb, name);
+}
+
+} // namespace vasket

@@ -1,0 +1,590 @@
+// MMB files through the built binary: the table listing of -c, the blank file
+// of -mnew and the slot commands, on small files cut after their last image
+// and on a sparse extended file of two chunks. Every expected byte is typed
+// from the layout: an 8192-byte table (drive bytes 0-7, byte 8 the chunks, the
+// 16-byte entry of image i at 16 (i + 1), its status in the entry's byte 15),
+// then image i at 8192 + i x 204800; a chunk is 104660992 bytes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/image_builder.h"
+#include "support/run_vasket.h"
+
+namespace {
+constexpr long table = 8192;
+constexpr long slot_bytes = 204800;
+constexpr long chunk = table + 511 * slot_bytes;
+
+struct slot {
+    int n;
+    unsigned status;
+    std::string title;
+    std::string image; // the bytes in the file from the image's start on
+};
+
+// A one-chunk MMB file: the table, then each image given at its place, zero
+// bytes between them; the file ends after the last image's bytes as given.
+std::string mmb_with(const std::vector<slot>& slots, std::array<int, 4> drives = {0, 1, 2, 3})
+{
+    std::string f(table, '\0');
+    for (int d = 0; d < 4; ++d) {
+        f[d] = static_cast<char>(drives[d] & 0xFF);
+        f[4 + d] = static_cast<char>(drives[d] >> 8);
+    }
+    for (int i = 0; i < 511; ++i)
+        f[16 * (i + 1) + 15] = '\xF0';
+    for (const slot& s : slots) {
+        const std::size_t entry = 16 * (static_cast<std::size_t>(s.n) + 1);
+        f.replace(entry, 12, std::string(12, '\0'));
+        f.replace(entry, std::min<std::size_t>(s.title.size(), 12), s.title.substr(0, 12));
+        f[entry + 15] = static_cast<char>(s.status);
+        const std::size_t at = table + static_cast<std::size_t>(s.n) * slot_bytes;
+        if (f.size() < at + s.image.size())
+            f.resize(at + s.image.size(), '\0');
+        f.replace(at, s.image.size(), s.image);
+    }
+    return f;
+}
+
+std::string padded(std::string image)
+{
+    image.resize(slot_bytes, '\0');
+    return image;
+}
+
+// A DFS image with a title and one file.
+std::string disc(const std::string& title, const std::string& data)
+{
+    return image_with({{'$', "FILE", 0x1900, 0x8023, data}}, title);
+}
+
+// A sparse file: each piece at its offset, zero bytes (holes) between them.
+void write_sparse(const scratch_dir& dir, const std::string& name, const std::vector<std::pair<long, std::string>>& pieces)
+{
+    std::FILE* f = std::fopen(dir.at(name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (const auto& [offset, bytes] : pieces) {
+        std::fseek(f, offset, SEEK_SET);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+    }
+    std::fclose(f);
+}
+
+std::string read_range(const scratch_dir& dir, const std::string& name, long offset, long count)
+{
+    std::ifstream in(dir.at(name), std::ios::binary);
+    in.seekg(offset);
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    in.read(bytes.data(), count);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+const std::string column_header = "Image Title         Access\n";
+
+std::string footer(std::array<int, 4> d, int formatted)
+{
+    return "\nAt start-up: drive 0 image " + std::to_string(d[0]) + ", drive 1 image " + std::to_string(d[1]) +
+           ", drive 2 image " + std::to_string(d[2]) + ", drive 3 image " + std::to_string(d[3]) + "\n" +
+           std::to_string(formatted) + " formatted image" + (formatted == 1 ? "" : "s") + "\n";
+}
+} // namespace
+
+TEST(MmbListing, OneLinePerFormattedImageThenTheDrivesAndTheCount)
+{
+    scratch_dir dir;
+    // Image 300 is formatted in the table, but the file ends long before it.
+    dir.write("Beeb.MMB", mmb_with({{0, 0x0F, "GAMES", disc("GAMES", "abc")},
+                                    {1, 0x00, "ELITE DISC 1", ""},
+                                    {2, 0xF0, "OLD", ""},
+                                    {3, 0xFF, "BAD", ""},
+                                    {4, 0x0F, "", ""},
+                                    {5, 0x3C, "ODD", ""},
+                                    {300, 0x0F, "LATE", ""}},
+                                   {4, 300, 0, 511}));
+    dir.write("Beeb.MMB", dir.read("Beeb.MMB").substr(0, table + 600));
+
+    const outcome r = run_vasket(dir, {"-c", "Beeb.MMB"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "MMB file Beeb.MMB, 511 images\n" + column_header +
+                         "   0  GAMES         read-write\n"
+                         "   1  ELITE DISC 1  read-only\n"
+                         "   4                read-write\n"
+                         " 300  LATE          read-write\n" +
+                         footer({4, 300, 0, 511}, 4));
+}
+
+TEST(MmbListing, ExtendedFileListsEveryChunkWhoseTableItHolds)
+{
+    scratch_dir dir;
+    // Byte 8 says three chunks; the file ends after the second table, so the third
+    // chunk's images do not exist. The second table's first 16 bytes are unused.
+    std::string first(table, '\0');
+    first.replace(0, 9, std::string("\x00\x01\x02\x03\x00\x00\x00\x00\xA2", 9));
+    std::string second(table, '\0');
+    second.replace(0, 16, std::string(16, '\x0F'));
+    for (int i = 0; i < 511; ++i)
+        first[16 * (i + 1) + 15] = second[16 * (i + 1) + 15] = '\xF0';
+    first.replace(16, 16, std::string("FIRST\0\0\0\0\0\0\0\0\0\0\x0F", 16));
+    second.replace(16, 16, std::string("SECOND\0\0\0\0\0\0\0\0\0\x00", 16));             // image 511
+    second.replace(16 * 490, 16, std::string("THIRD\0\0\0\0\0\0\0\0\0\0\x0F", 16));      // image 511 + 489
+    write_sparse(dir, "x.mmb", {{0, first}, {chunk, second}});
+
+    const outcome r = run_vasket(dir, {"-c", "x.mmb"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "MMB file x.mmb, 1022 images\n" + column_header +
+                         "   0  FIRST         read-write\n"
+                         " 511  SECOND        read-only\n"
+                         "1000  THIRD         read-write\n" +
+                         footer({0, 1, 2, 3}, 3));
+}
+
+TEST(MmbListing, AFileThatEndsInsideItsTableOrCannotBeOpenedIsRefused)
+{
+    scratch_dir dir;
+    dir.write("cut.mmb", mmb_with({{0, 0x0F, "GAMES", ""}}).substr(0, table - 1));
+    const struct { const char* name; const char* message; } cases[] = {
+        {"cut.mmb", "File cut.mmb is no MMB file: it ends inside its table\n"},
+        {"none.mmb", "File none.mmb cannot be opened\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const outcome r = run_vasket(dir, {"-c", c.name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+    }
+}
+
+TEST(MmbNew, BlankFileIsFullSizeWithTheDrivesAndEveryImageUnformatted)
+{
+    scratch_dir dir;
+    const outcome r = run_vasket(dir, {"-mnew", "blank.mmb"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(dir.size("blank.mmb"), chunk);
+
+    std::string expected_table(table, '\0');
+    expected_table[1] = 1;
+    expected_table[2] = 2;
+    expected_table[3] = 3;
+    for (int i = 0; i < 511; ++i)
+        expected_table[16 * (i + 1) + 15] = '\xF0';
+    EXPECT_EQ(read_range(dir, "blank.mmb", 0, table), expected_table);
+    // The images: zero bytes to the end, read a megabyte at a time.
+    std::ifstream in(dir.at("blank.mmb"), std::ios::binary);
+    in.seekg(table);
+    std::string piece(1 << 20, '\0');
+    long zeros = 0;
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        ASSERT_EQ(piece.substr(0, got).find_first_not_of('\0'), std::string::npos)
+            << "a byte that is not zero in the megabyte after offset " << table + zeros;
+        zeros += static_cast<long>(got);
+        if (got < piece.size())
+            break;
+    }
+    EXPECT_EQ(zeros, 511 * slot_bytes);
+
+    const outcome listing = run_vasket(dir, {"-c", "blank.mmb"});
+    EXPECT_EQ(listing.status, 0);
+    EXPECT_EQ(listing.out, "MMB file blank.mmb, 511 images\n" + column_header + footer({0, 1, 2, 3}, 0));
+}
+
+TEST(MmbNew, AnExistingFileOrANameWithoutMmbIsRefused)
+{
+    scratch_dir dir;
+    dir.write("b.mmb", "keep");
+    const struct { const char* name; const char* message; } cases[] = {
+        {"b.mmb", "File b.mmb already exists\n"},
+        {"b.ssd", "File b.ssd is no MMB file: its name does not end in .mmb\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const outcome r = run_vasket(dir, {"-mnew", c.name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+    }
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"b.mmb"});
+    EXPECT_EQ(dir.read("b.mmb"), "keep");
+}
+
+TEST(MmbPut, AnImageGoesIntoItsSlotPaddedAndItsEntryTakesTheTitle)
+{
+    const std::string games = disc("GAMES", "abc");
+    const std::string old = disc("OLD", std::string(700, 'o'));
+    const std::string elite = disc("ELITE DISC 2", std::string(300, 'e')); // title across bytes 0-7 and 256-259
+    const struct {
+        const char* what;
+        const char* slot;
+        std::string expected;
+    } cases[] = {
+        {"an unformatted slot past the end of the file", "3",
+         mmb_with({{0, 0x0F, "GAMES", games}, {1, 0x0F, "OLD", padded(old)}, {3, 0x0F, "ELITE DISC 2", padded(elite)}})},
+        {"a read-write image is replaced", "1",
+         mmb_with({{0, 0x0F, "GAMES", games}, {1, 0x0F, "ELITE DISC 2", padded(elite)}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x0F, "GAMES", games}, {1, 0x0F, "OLD", old}}));
+        dir.write("elite.ssd", elite);
+
+        const outcome r = run_vasket(dir, {"-mput", "b.mmb", c.slot, "elite.ssd"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string(" elite.ssd > b.mmb:") + c.slot + "\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(dir.read("b.mmb"), c.expected);
+        EXPECT_EQ(dir.read("elite.ssd"), elite);
+    }
+}
+
+TEST(MmbPut, RefusalsLeaveTheFileAsItWas)
+{
+    scratch_dir dir;
+    const std::string before = mmb_with({{0, 0x00, "LOCKED", disc("LOCKED", "l")}, {1, 0x0F, "OPEN", disc("OPEN", "o")}});
+    dir.write("b.mmb", before);
+    dir.write("ok.ssd", disc("OK", "k"));
+    std::string big = disc("BIG", "b");
+    big.resize(slot_bytes + 1, '\0');
+    dir.write("big.ssd", big);
+    dir.write("tiny.ssd", disc("TINY", "t").substr(0, 511));
+    dir.write("two.dsd", padded(disc("TWO", "2")));
+    dir.write("max.ssd", image_with({}, "MAX", 1023));
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-mput", "b.mmb", "0", "ok.ssd"}, "Image b.mmb:0 is read-only\n"},
+        {{"-mput", "b.mmb", "511", "ok.ssd"}, "File b.mmb has no image 511: its last image is 510\n"},
+        {{"-mput", "b.mmb", "x", "ok.ssd"}, "Image number x is not a number\n"},
+        {{"-mput", "b.mmb", "2", "big.ssd"}, "File big.ssd is larger than an MMB image (204800 bytes)\n"},
+        {{"-mput", "b.mmb", "2", "tiny.ssd"}, "File tiny.ssd has no catalogue: it is shorter than 512 bytes\n"},
+        {{"-mput", "b.mmb", "2", "two.dsd"}, "File two.dsd is a double-sided image: a slot holds one side\n"},
+        {{"-mput", "b.mmb", "2", "max.ssd"}, "File max.ssd has 1023 sectors: an MMB image holds 800\n"},
+        {{"-mput", "b.mmb", "2", "none.ssd"}, "File none.ssd cannot be opened\n\n"},
+        {{"-mput", "b.mmb", "2", "b.mmb"}, "File b.mmb is the MMB file itself\n"},
+        {{"-mput", "b.mmb", "2"}, "Usage: -mput mmbfile N image\n"},
+        {{"-mput", "ok.ssd", "2", "b.mmb"}, "File ok.ssd is no MMB file: its name does not end in .mmb\n"},
+        {{"-mput", "none.mmb", "2", "ok.ssd"}, "File none.mmb cannot be opened\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(dir.read("b.mmb"), before);
+    }
+    EXPECT_EQ(dir.read("ok.ssd"), disc("OK", "k"));
+}
+
+TEST(MmbGet, AnImageComesOutAsTheBytesItsSlotHolds)
+{
+    scratch_dir dir;
+    const std::string locked = disc("LOCKED", std::string(5000, 'l'));
+    const std::string cut = disc("CUT", std::string(1000, 'c'));
+    // Image 1 is the last, and the file ends inside it: it comes out short.
+    const std::string before = mmb_with({{0, 0x00, "LOCKED", padded(locked)}, {1, 0x0F, "CUT", cut}});
+    dir.write("b.mmb", before);
+
+    const outcome r0 = run_vasket(dir, {"-mget", "b.mmb", "0", "zero.ssd"});
+    EXPECT_EQ(r0.status, 0);
+    EXPECT_EQ(r0.out, " b.mmb:0 > zero.ssd\n");
+    EXPECT_EQ(dir.read("zero.ssd"), padded(locked));
+
+    const outcome r1 = run_vasket(dir, {"-mget", "b.mmb", "1", "one.ssd"});
+    EXPECT_EQ(r1.status, 0);
+    EXPECT_EQ(dir.read("one.ssd"), cut);
+    EXPECT_EQ(dir.read("b.mmb"), before);
+}
+
+TEST(MmbGet, AnImageTakenOutAndPutBackLeavesTheFileAsItWas)
+{
+    scratch_dir dir;
+    const std::string before =
+        mmb_with({{0, 0x0F, "A", padded(disc("A", "a"))}, {1, 0x0F, "GAMES", padded(disc("GAMES", std::string(9000, 'g')))},
+                  {2, 0x0F, "C", padded(disc("C", "c"))}});
+    dir.write("b.mmb", before);
+    EXPECT_EQ(run_vasket(dir, {"-mget", "b.mmb", "1", "games.ssd"}).status, 0);
+    EXPECT_EQ(run_vasket(dir, {"-mput", "b.mmb", "1", "games.ssd"}).status, 0);
+    EXPECT_EQ(dir.read("b.mmb"), before);
+}
+
+TEST(MmbGet, RefusalsWriteNothing)
+{
+    scratch_dir dir;
+    const std::string before = mmb_with({{0, 0x0F, "A", disc("A", "a")}});
+    dir.write("b.mmb", before);
+    dir.write("taken.ssd", "keep");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-mget", "b.mmb", "0", "taken.ssd"}, "File taken.ssd already exists\n"},
+        {{"-mget", "b.mmb", "2", "new.ssd"}, "Image b.mmb:2 is unformatted\n"},
+        {{"-mget", "b.mmb", "600", "new.ssd"}, "File b.mmb has no image 600: its last image is 510\n"},
+        {{"-mget", "b.mmb", "0", "new.dsd"}, "File new.dsd would not be read as a single-sided image\n"},
+        {{"-mget", "b.mmb", "0", "new.MMB"}, "File new.MMB would not be read as a single-sided image\n"},
+        {{"-mget", "b.mmb", "0"}, "Usage: -mget mmbfile N image\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+    }
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"b.mmb", "taken.ssd"}));
+    EXPECT_EQ(dir.read("taken.ssd"), "keep");
+    EXPECT_EQ(dir.read("b.mmb"), before);
+}
+
+TEST(MmbLock, LockAndUnlockChangeOnlyTheStatusByte)
+{
+    const std::string a = disc("A", "a");
+    const std::string b = disc("B", "b");
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"-mlock", "b.mmb", "0"}, mmb_with({{0, 0x00, "A", padded(a)}, {1, 0x00, "B", b}})},
+        {{"-munlock", "b.mmb", "1"}, mmb_with({{0, 0x0F, "A", padded(a)}, {1, 0x0F, "B", b}})},
+        {{"-mlock", "b.mmb", "1"}, mmb_with({{0, 0x0F, "A", padded(a)}, {1, 0x00, "B", b}})},
+        {{"-munlock", "b.mmb", "0"}, mmb_with({{0, 0x0F, "A", padded(a)}, {1, 0x00, "B", b}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x0F, "A", padded(a)}, {1, 0x00, "B", b}}));
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.read("b.mmb"), c.expected);
+    }
+}
+
+TEST(MmbRemove, TheEntryBecomesBlankAndTheImageBytesStay)
+{
+    scratch_dir dir;
+    const std::string games = padded(disc("GAMES", "g"));
+    dir.write("b.mmb", mmb_with({{0, 0x0F, "GAMES", games}, {1, 0x0F, "NEXT", disc("NEXT", "n")}}));
+
+    const outcome r = run_vasket(dir, {"-mrm", "b.mmb", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("b.mmb"), mmb_with({{0, 0xF0, "", games}, {1, 0x0F, "NEXT", disc("NEXT", "n")}}));
+    EXPECT_EQ(run_vasket(dir, {"-c", "b.mmb"}).out,
+              "MMB file b.mmb, 511 images\n" + column_header + "   1  NEXT          read-write\n" + footer({0, 1, 2, 3}, 1));
+}
+
+TEST(MmbDrive, ADriveGetsAnImageInBothItsBytes)
+{
+    scratch_dir dir;
+    // Image 300 is formatted; the file ends before it, which a drive number does not mind.
+    dir.write("b.mmb", mmb_with({{0, 0x0F, "A", disc("A", "a")}, {1, 0x00, "LOCKED", ""}, {300, 0x0F, "LATE", ""}}));
+    const struct {
+        std::vector<std::string> args;
+        std::array<int, 4> drives;
+    } steps[] = {
+        {{"-mdrive", "b.mmb", "3", "300"}, {0, 1, 2, 300}},
+        {{"-mdrive", "b.mmb", "0", "1"}, {1, 1, 2, 300}}, // a read-only image may be a drive's
+        {{"-mdrive", "b.mmb", "3", "0"}, {1, 1, 2, 0}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.args[2] + " " + s.args[3]);
+        const outcome r = run_vasket(dir, s.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.read("b.mmb"),
+                  mmb_with({{0, 0x0F, "A", disc("A", "a")}, {1, 0x00, "LOCKED", ""}, {300, 0x0F, "LATE", ""}}, s.drives));
+    }
+}
+
+TEST(MmbSlots, ReadOnlyUnformattedAndMissingImagesAreRefusedInOneLine)
+{
+    scratch_dir dir;
+    const std::string before = mmb_with({{0, 0x00, "LOCKED", disc("L", "l")}, {1, 0x0F, "OPEN", disc("O", "o")}});
+    dir.write("b.mmb", before);
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {{"-mrm", "b.mmb", "0"}, "", "Image b.mmb:0 is read-only\n"},
+        {{"-mrm", "b.mmb", "2"}, "", "Image b.mmb:2 is unformatted\n"},
+        {{"-mlock", "b.mmb", "2"}, "", "Image b.mmb:2 is unformatted\n"},
+        {{"-munlock", "b.mmb", "510"}, "", "Image b.mmb:510 is unformatted\n"},
+        {{"-munlock", "b.mmb", "511"}, "", "File b.mmb has no image 511: its last image is 510\n"},
+        {{"-mlock", "b.mmb", "99999999999"}, "", "File b.mmb has no image 99999999999: its last image is 510\n"},
+        {{"-mdrive", "b.mmb", "1", "2"}, "", "Image b.mmb:2 is unformatted\n"},
+        {{"-mdrive", "b.mmb", "4", "1"}, "", "Drive 4 is not 0, 1, 2 or 3\n"},
+        {{"-mdrive", "b.mmb", "1"}, "", "Usage: -mdrive mmbfile D N\n"},
+        {{"-mrm", "b.mmb"}, "", "Usage: -mrm mmbfile N\n"},
+        {{"-mlock"}, "b.mmb\n", "Name of the MMB file?Usage: -mlock mmbfile N\n"},
+        {{"-munlock"}, "", "Name of the MMB file?\nno answer: standard input has ended\n"},
+        {{"-mrm", "b.ssd", "1"}, "", "File b.ssd is no MMB file: its name does not end in .mmb\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + ": " + c.message);
+        const outcome r = run_vasket(dir, c.args, c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(dir.read("b.mmb"), before);
+    }
+}
+
+TEST(MmbSlots, ImagesOfTheSecondChunkOfAnExtendedFileUseItsOwnTable)
+{
+    scratch_dir dir;
+    // Two chunks (byte 8 = 0xA1); the file ends after the second table. Image 600 is
+    // image 89 of chunk 1: entry at chunk + 16 x 90, bytes at chunk + 8192 + 89 x 204800.
+    std::string first(table, '\0');
+    first.replace(0, 9, std::string("\x00\x01\x02\x03\x00\x00\x00\x00\xA1", 9));
+    std::string second(table, '\0');
+    for (int i = 0; i < 511; ++i)
+        first[16 * (i + 1) + 15] = second[16 * (i + 1) + 15] = '\xF0';
+    write_sparse(dir, "x.mmb", {{0, first}, {chunk, second}});
+    const std::string img = disc("SECOND CHUNK", std::string(2000, 's'));
+    dir.write("img.ssd", img);
+    const long entry = chunk + 16 * 90;
+    const long start = chunk + table + 89 * slot_bytes;
+
+    EXPECT_EQ(run_vasket(dir, {"-mput", "x.mmb", "600", "img.ssd"}).out, " img.ssd > x.mmb:600\n");
+    EXPECT_EQ(dir.size("x.mmb"), start + slot_bytes);
+    EXPECT_EQ(read_range(dir, "x.mmb", entry, 16), std::string("SECOND CHUNK\0\0\0\x0F", 16));
+    EXPECT_EQ(read_range(dir, "x.mmb", start, slot_bytes), padded(img));
+
+    EXPECT_EQ(run_vasket(dir, {"-mlock", "x.mmb", "600"}).status, 0);
+    EXPECT_EQ(run_vasket(dir, {"-mdrive", "x.mmb", "2", "600"}).status, 0);
+    EXPECT_EQ(run_vasket(dir, {"-mget", "x.mmb", "600", "back.ssd"}).status, 0);
+    EXPECT_EQ(dir.read("back.ssd"), padded(img));
+    EXPECT_EQ(read_range(dir, "x.mmb", entry + 15, 1), std::string(1, '\0'));
+
+    // Chunk 0 is untouched but for the drive bytes: 600 = 0x258.
+    std::string expected_first = first;
+    expected_first[2] = 0x58;
+    expected_first[6] = 0x02;
+    EXPECT_EQ(read_range(dir, "x.mmb", 0, table), expected_first);
+    EXPECT_EQ(run_vasket(dir, {"-c", "x.mmb"}).out, "MMB file x.mmb, 1022 images\n" + column_header +
+                                                         " 600  SECOND CHUNK  read-only\n" + footer({0, 1, 600, 3}, 1));
+    EXPECT_EQ(run_vasket(dir, {"-mrm", "x.mmb", "1022"}).out, "File x.mmb has no image 1022: its last image is 1021\n");
+}
+
+TEST(MmbSlots, EachTableChangeIsOneWriteToTheFile)
+{
+    // strace shows the writes to the MMB file's descriptor; a kill between two
+    // writes of one change would leave half of it.
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    const struct {
+        std::vector<std::string> args;
+        long first;   // bytes of the first write to the MMB file
+        long last;    // and of the last
+        int writes;   // how many there are; 0: not counted (the image's bytes)
+    } cases[] = {
+        {{"-mlock", "b.mmb", "1"}, 1, 1, 1},
+        {{"-munlock", "b.mmb", "0"}, 1, 1, 1},
+        {{"-mrm", "b.mmb", "1"}, 16, 16, 1},
+        {{"-mdrive", "b.mmb", "2", "1"}, 8, 8, 1},
+        {{"-mput", "b.mmb", "1", "ok.ssd"}, 1, 16, 0}, // marked unformatted first, the entry last
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x00, "A", padded(disc("A", "a"))}, {1, 0x0F, "B", padded(disc("B", "b"))}}));
+        dir.write("ok.ssd", disc("OK", "k"));
+        // LeakSanitizer, where the binary has it, cannot work under a tracer.
+        std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 strace -qq -s 0 " +
+                              "-e trace=openat,write,close -o '" + dir.outside("trace") + "' '" + vasket_binary() + "'";
+        for (const std::string& a : c.args)
+            command += " " + a;
+        ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0);
+
+        std::ifstream trace(dir.outside("trace"));
+        const std::regex open_line(R"(^openat\(AT_FDCWD, "b\.mmb", .*\) = (\d+))");
+        const std::regex write_line(R"(^write\((\d+), .*, (\d+)\)\s+= )");
+        const std::regex close_line(R"(^close\((\d+)\))");
+        std::string fd;
+        std::vector<long> sizes;
+        for (std::string line; std::getline(trace, line);) {
+            std::smatch m;
+            if (std::regex_search(line, m, open_line))
+                fd = m[1];
+            else if (!fd.empty() && std::regex_search(line, m, write_line) && m[1] == fd)
+                sizes.push_back(std::stol(m[2]));
+            else if (!fd.empty() && std::regex_search(line, m, close_line) && m[1] == fd)
+                fd.clear();
+        }
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes.front(), c.first);
+        EXPECT_EQ(sizes.back(), c.last);
+        if (c.writes > 0) {
+            EXPECT_EQ(static_cast<int>(sizes.size()), c.writes);
+        }
+    }
+}
+
+TEST(MmbSlots, AWriteThatFailsIsReportedAndLeavesNoFileOrImageHalfMade)
+{
+    // A file-size limit stops the writes as a full disc would.
+    const std::string a = padded(disc("A", "a"));
+    const std::string old = disc("OLD", "o");
+    const long limit = table + slot_bytes + 100000; // inside slot 1
+    {
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x0F, "A", a}, {1, 0x0F, "OLD", old}}));
+        dir.write("new.ssd", padded(disc("NEW", std::string(150000, 'n'))));
+        run_options limited;
+        limited.file_size_limit = limit;
+        const outcome r = run_vasket_with(dir, {"-mput", "b.mmb", "1", "new.ssd"}, limited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "File b.mmb cannot be written\n");
+        // The slot was marked unformatted before its bytes were written, and stays so.
+        const std::string after = dir.read("b.mmb");
+        EXPECT_LE(static_cast<long>(after.size()), limit);
+        EXPECT_EQ(after.substr(0, table + slot_bytes), mmb_with({{0, 0x0F, "A", a}, {1, 0xF0, "OLD", ""}}));
+        EXPECT_EQ(run_vasket(dir, {"-c", "b.mmb"}).out,
+                  "MMB file b.mmb, 511 images\n" + column_header + "   0  A             read-write\n" + footer({0, 1, 2, 3}, 1));
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-mnew", "new.mmb"}, "File new.mmb cannot be written\n"},
+        {{"-mget", "b.mmb", "0", "out.ssd"}, "File out.ssd cannot be written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x0F, "A", a}}));
+        run_options limited;
+        limited.file_size_limit = 100000;
+        const outcome r = run_vasket_with(dir, c.args, limited);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"b.mmb"});
+    }
+}
+
+TEST(MmbSlots, OnlyTheExactWordsAreSlotCommands)
+{
+    for (const char* word : {"-Mnew", "-mput2", "-mge", "-mlocked", "-mrmx", "-mdrives", "-m"}) {
+        SCOPED_TRACE(word);
+        scratch_dir dir;
+        dir.write("b.mmb", mmb_with({{0, 0x0F, "A", disc("A", "a")}}));
+        const outcome r = run_vasket(dir, {word, "b.mmb", "0", "x.ssd"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, golden("bad_option.txt"));
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"b.mmb"});
+    }
+}
