@@ -208,7 +208,7 @@ int main(int argc, char* argv[])
                                            : r[0].median_ms / r[1].median_ms;
         const bool met = ratio <= c.target;
         missed += met ? 0 : 1;
-        std::printf("%-52s %11.1f %11.1f %6.2fx %s%5.1fx %9ld %9ld\n", c.label.c_str(), r[0].median_ms,
+        std::printf("%-52s %11.1f %11.1f %6.2fx %s%5.2fx %9ld %9ld\n", c.label.c_str(), r[0].median_ms,
                     r[1].median_ms, ratio, met ? "<=" : "> ", c.target, r[0].peak_rss_kb, r[1].peak_rss_kb);
         std::fflush(stdout);
     }

@@ -11,6 +11,7 @@
 
 #include "ARCHIEF.h"
 #include "BBC_CRC.h"
+#include "CHECK.h"
 #include "DDOS2DFS.h"
 #include "DISKB_ADD.h"
 #include "DISKB_DEL.h"
@@ -485,6 +486,10 @@ int vasket_main(int argc, char* argv[])
         xcrc(argc, argv, options);
         return 0;
     }
+    if (optstring == "-check")
+        return check_images(argc, argv, options);
+    if (optstring == "-json")
+        return json_images(argc, argv, options);
 
     // 3-4. The second group sets the settings of the image commands.
     settings s;
