@@ -135,6 +135,10 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line a . "$vasket" -splitds dd big.dsd
   line b . cat big.dsd
 
+  line case "peak memory: -json of 500 images vs cat" "$rounds" 2 rss
+  line a crc "$vasket" -json "${crc_images[@]}"
+  line b crc cat "${crc_images[@]}"
+
   line case "peak memory: -crc of a one-file image vs cat" "$rounds" 2 rss
   line a . "$vasket" -crc small.ssd
   line b . cat small.ssd
