@@ -8,7 +8,7 @@ _vasket()
     if ((COMP_CWORD == 1)); then
         mapfile -t COMPREPLY < <(compgen -W '-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d
             -new -40 -80 -max -min -y -s -s# -x -icrc -xcrc -interss -splitds -ddos2dfs -w62dfs
-            -V -H' -- "$cur")
+            -check -json -V -H' -- "$cur")
         return
     fi
     case ${COMP_WORDS[1]} in

@@ -28,7 +28,7 @@ expect() { # expected words, then the line
 [[ $(complete -p vasket) == *"-F _vasket"* ]] || { echo "no completion registered for vasket"; failed=1; }
 
 all=" $(offered '') "
-for word in $("$bin" -H | awk '$1 ~ /^-/ { sub(/\[.*/, "", $1); gsub("/", " ", $1); print $1 }') -new; do
+for word in $("$bin" -H | awk '$1 ~ /^-/ { sub(/\[.*/, "", $1); gsub("/", " ", $1); print $1 }') -new -check -json; do
     [[ $all == *" $word "* ]] || { echo "option word $word is not offered"; failed=1; }
 done
 
@@ -40,6 +40,8 @@ expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a
 expect '-s -s# -splitds' -s
 expect '-icrc -interss' -i
+expect '-c -check -crc' -c
+expect 'games games.$_ELITE games.ssd' -json ga
 expect '-V' -V
 expect '' games
 expect 'dd sd' -interss ''
