@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         image.name = "image.ssd";
         image.problems = vasket::catalogue_problems(catalogue, static_cast<long>(size), most_sectors);
         for (const std::string& problem : image.problems)
-            if (problem.empty() || !std::all_of(problem.begin(), problem.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+            if (problem.empty() ||
+                !std::all_of(problem.begin(), problem.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
                 __builtin_trap();
         const vasket::catalogue_reading reading = vasket::read_catalogue_bytes(catalogue);
         if (reading.whole)

@@ -21,7 +21,8 @@ namespace vasket {
 
 namespace {
 // The most sectors a side of each kind can hold: the 10-bit field of a
-// single-sided image; 80 tracks of 10 sectors on a side of a double-sided one.
+// single-sided image; 80 tracks of 10 sectors on a side of a double-sided one,
+// all that a drive reads and that -splitds carries.
 constexpr int most_single_sided = 1023;
 constexpr int most_double_sided = 800;
 
@@ -30,6 +31,7 @@ class report {
 public:
     explicit report(bool json) : json_(json) {}
 
+    // One image's result: its lines, or its object in the array.
     void image(const image_index& image)
     {
         problems_ = problems_ || !image.problems.empty();
@@ -194,9 +196,7 @@ void examine_name(const std::string& argument, report& r)
             examine(side, label, most_double_sided, r);
         }
         break;
-    case image_name::kind::container:
-        examine_container(file, name, argument, r);
-        break;
+    case image_name::kind::container: examine_container(file, name, argument, r); break;
     }
 }
 

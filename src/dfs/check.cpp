@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "host/output.h"
 
@@ -24,11 +23,13 @@ std::array<std::uint8_t, 8> stored_bytes(std::span<const std::uint8_t> catalogue
     return b;
 }
 
-// The BBC's DFS compares names with letter case ignored, all seven bytes.
+// The BBC's DFS compares the directory and all seven name bytes, with the
+// case of the letters a-z ignored; no other byte is folded.
 bool same_name(const std::array<std::uint8_t, 8>& a, const std::array<std::uint8_t, 8>& b)
 {
+    const auto folded = [](std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
     return std::equal(a.begin(), a.end(), b.begin(),
-                      [](std::uint8_t x, std::uint8_t y) { return std::toupper(x) == std::toupper(y); });
+                      [&](std::uint8_t x, std::uint8_t y) { return folded(x) == folded(y); });
 }
 
 // The first sector after the file.
@@ -96,8 +97,8 @@ void slot_problems(const catalogue_reading& c, std::span<const std::uint8_t> cat
         const long first = std::max<long>(e.startsector, other.startsector);
         const long last = std::min(end_sector(e), end_sector(other)) - 1;
         if (other.length > 0 && first <= last)
-            problems.push_back(formatted("%s overlaps %s in sectors %ld to %ld", file.c_str(),
-                                         entry_of(c, m).c_str(), first, last));
+            problems.push_back(
+                formatted("%s overlaps %s in sectors %ld to %ld", file.c_str(), entry_of(c, m).c_str(), first, last));
     }
 }
 } // namespace
@@ -116,14 +117,12 @@ catalogue_reading read_catalogue_bytes(std::span<const std::uint8_t> catalogue)
     c.header.bootoption = at(dfs::boot_byte()) >> 4;
     c.header.sectorsondisk = (at(dfs::boot_byte()) & 3) * 256 + at(dfs::sectors_lo());
     for (int n = 0; n < c.header.rfiles; ++n)
-        c.entries.push_back(
-            decode_entry(catalogue.subspan(static_cast<std::size_t>(dfs::name_of(n)), 8).first<8>(),
-                         catalogue.subspan(static_cast<std::size_t>(dfs::fields_of(n)), 8).first<8>()));
+        c.entries.push_back(decode_entry(catalogue.subspan(static_cast<std::size_t>(dfs::name_of(n)), 8).first<8>(),
+                                         catalogue.subspan(static_cast<std::size_t>(dfs::fields_of(n)), 8).first<8>()));
     return c;
 }
 
-std::vector<std::string> catalogue_problems(std::span<const std::uint8_t> catalogue, long side_bytes,
-                                            int most_sectors)
+std::vector<std::string> catalogue_problems(std::span<const std::uint8_t> catalogue, long side_bytes, int most_sectors)
 {
     std::vector<std::string> problems;
     const catalogue_reading c = read_catalogue_bytes(catalogue);

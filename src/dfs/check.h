@@ -14,9 +14,9 @@ namespace vasket {
 
 // What a catalogue says, as far as it could be read.
 struct catalogue_reading {
-    bool whole = false;                    // false: fewer than 512 bytes, nothing decoded
+    bool whole = false; // false: fewer than 512 bytes, nothing decoded
     catalogue_header header;
-    std::vector<catalogue_entry> entries;  // slots 0 to rfiles - 1
+    std::vector<catalogue_entry> entries; // slots 0 to rfiles - 1
 };
 
 // Decodes the title, the disc fields and the live slots (the count byte / 8 of
@@ -30,8 +30,7 @@ catalogue_reading read_catalogue_bytes(std::span<const std::uint8_t> catalogue);
 // earlier files it overlaps. `catalogue` is the image's first 512 bytes (fewer
 // when the image is shorter), `side_bytes` how many bytes of the side the file
 // holds, `most_sectors` the most sectors this kind of image can hold.
-std::vector<std::string> catalogue_problems(std::span<const std::uint8_t> catalogue, long side_bytes,
-                                            int most_sectors);
+std::vector<std::string> catalogue_problems(std::span<const std::uint8_t> catalogue, long side_bytes, int most_sectors);
 
 // A DFS name as a problem line shows it: every byte outside printable ASCII,
 // and the backslash, as \xNN.

@@ -228,16 +228,17 @@ TEST(Json, AnArrayWithAnObjectPerImageAlsoForOneThatCannotBeOpened)
     dir.write("e.ssd", image_with({}, "EMPTY"));
     const outcome r = run_vasket(dir, {"-json", "e.ssd", "missing.ssd"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "[\n"
-                     "{\"name\": \"e.ssd\", \"file\": \"e.ssd\", \"side\": null, \"number\": null, \"title\": \"EMPTY\", "
-                     "\"boot_option\": 0, \"sectors\": 800,\n"
-                     " \"files\": [],\n"
-                     " \"problems\": []},\n"
-                     "{\"name\": \"missing.ssd\", \"file\": \"missing.ssd\", \"side\": null, \"number\": null, "
-                     "\"title\": null, \"boot_option\": null, \"sectors\": null,\n"
-                     " \"files\": [],\n"
-                     " \"problems\": [\"cannot be opened\"]}\n"
-                     "]\n");
+    EXPECT_EQ(r.out,
+              "[\n"
+              "{\"name\": \"e.ssd\", \"file\": \"e.ssd\", \"side\": null, \"number\": null, \"title\": \"EMPTY\", "
+              "\"boot_option\": 0, \"sectors\": 800,\n"
+              " \"files\": [],\n"
+              " \"problems\": []},\n"
+              "{\"name\": \"missing.ssd\", \"file\": \"missing.ssd\", \"side\": null, \"number\": null, "
+              "\"title\": null, \"boot_option\": null, \"sectors\": null,\n"
+              " \"files\": [],\n"
+              " \"problems\": [\"cannot be opened\"]}\n"
+              "]\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(run_vasket(dir, {"-json", "e.ssd"}).status, 0);
 }
@@ -250,9 +251,8 @@ TEST(Json, ReadBackItAgreesWithTheListingOfEachImage)
                                    {'$', "EMPTY", 0, 0, ""}},
                                   "GAMES DISC", 800, 3));
     // Files past track 0 on both sides; the sides are listed from their own images.
-    const std::string side0 =
-        image_with({{'$', "S0A", 0x1900, 0x1900, pattern(4000, 2)}, {'$', "S0B", 0, 0, pattern(6000, 3)}}, "SIDE ZERO",
-                   800, 1);
+    const std::string side0 = image_with(
+        {{'$', "S0A", 0x1900, 0x1900, pattern(4000, 2)}, {'$', "S0B", 0, 0, pattern(6000, 3)}}, "SIDE ZERO", 800, 1);
     const std::string side1 =
         image_with({{'$', "S1A", 0x0E00, 0x0E03, pattern(9000, 4)}, {'A', "S1B", 0x2000, 0x2000, pattern(300, 5)}},
                    "SIDE ONE", 800, 2);
@@ -261,9 +261,9 @@ TEST(Json, ReadBackItAgreesWithTheListingOfEachImage)
     dir.write("d.dsd", interleaved(side0, side1));
     dir.write("damaged.ssd", damaged_image());
     // A title with a quote, a backslash and a byte above 127; names with such bytes.
-    dir.write("names.ssd", image_with({{'$', "CAF\xE9", 0, 0, "1"}, {'\x7E', "\xC0\xFF", 0, 0, "2"},
-                                       {'$', "Q\"B\\", 0, 0, "3"}},
-                                      "T\"\\\xE9\x80"));
+    dir.write("names.ssd",
+              image_with({{'$', "CAF\xE9", 0, 0, "1"}, {'\x7E', "\xC0\xFF", 0, 0, "2"}, {'$', "Q\"B\\", 0, 0, "3"}},
+                         "T\"\\\xE9\x80"));
 
     const std::vector<std::string> images = {"g.ssd", "d.dsd", "damaged.ssd", "names.ssd"};
     std::vector<std::string> args = {"-json"};
@@ -322,7 +322,8 @@ TEST(Json, AFileTheImageCutsShortHasNoCrcAndTheRestIsStillGiven)
     expect_agrees(all.at(0), listed(dir, "-c", "cut.ssd"), false);
     EXPECT_TRUE(all.at(0).at("files").at(0).at("crc").is_null());
     EXPECT_EQ(all.at(0).at("files").at(1).at("crc").string(), "9DD6");
-    EXPECT_EQ(problem_lines(all.at(0)),
-              "cut.ssd: file $.HIGH (slot 0) runs past the end of the image: it needs 1768 bytes, the image holds 1268\n");
+    EXPECT_EQ(
+        problem_lines(all.at(0)),
+        "cut.ssd: file $.HIGH (slot 0) runs past the end of the image: it needs 1768 bytes, the image holds 1268\n");
     EXPECT_EQ(run_vasket(dir, {"-crc", "cut.ssd"}).status, 1);
 }

@@ -130,8 +130,10 @@ private:
             if (at_ >= s_.size())
                 fault("end of text in \\u");
             const char c = s_[at_];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
             if (d < 0)
                 fault("a bad \\u escape");
             v = v * 16 + static_cast<unsigned>(d);

@@ -62,42 +62,69 @@ TEST(CatalogueProblems, EachDamageGivesExactlyItsLines)
     } cases[] = {
         {"sound", two_files(), 1023, {}},
         {"zero-length files share a start sector; one name in two directories",
-         image_with({{'$', "E1", 0, 0, ""}, {'$', "E2", 0, 0, ""}, {'A', "E1", 0, 0, "x"}}), 800, {}},
-        {"count byte 12", with(two_files(), [](std::string& i) { i[261] = 12; }), 1023,
+         image_with({{'$', "E1", 0, 0, ""}, {'$', "E2", 0, 0, ""}, {'A', "E1", 0, 0, "x"}}),
+         800,
+         {}},
+        {"count byte 12",
+         with(two_files(), [](std::string& i) { i[261] = 12; }),
+         1023,
          {"count byte 12 is not a multiple of 8"}},
-        {"count byte 250", with(image_with(thirty_one), [](std::string& i) { i[261] = static_cast<char>(250); }),
-         1023, {"count byte 250 is above 248 (31 entries) and not a multiple of 8"}},
+        {"count byte 250",
+         with(image_with(thirty_one), [](std::string& i) { i[261] = static_cast<char>(250); }),
+         1023,
+         {"count byte 250 is above 248 (31 entries) and not a multiple of 8"}},
         {"sector count 0: the files are not held against it",
-         with(two_files(), [](std::string& i) { i[262] = 0, i[263] = 0; }), 1023,
+         with(two_files(), [](std::string& i) { i[262] = 0, i[263] = 0; }),
+         1023,
          {"sector count 0 is below 2, the catalogue's own sectors"}},
         {"sector count 900 on a kind that holds 800",
-         with(two_files(), [](std::string& i) { i[262] = 3, i[263] = static_cast<char>(132); }), 800,
+         with(two_files(), [](std::string& i) { i[262] = 3, i[263] = static_cast<char>(132); }),
+         800,
          {"sector count 900 is more than the 800 sectors this kind of image holds"}},
         {"sector count 900 on a kind that holds 1023",
-         with(two_files(), [](std::string& i) { i[262] = 3, i[263] = static_cast<char>(132); }), 1023, {}},
-        {"a file past the sector count", with(two_files(), [](std::string& i) { i[262] = 0, i[263] = 5; }), 1023,
+         with(two_files(), [](std::string& i) { i[262] = 3, i[263] = static_cast<char>(132); }),
+         1023,
+         {}},
+        {"a file past the sector count",
+         with(two_files(), [](std::string& i) { i[262] = 0, i[263] = 5; }),
+         1023,
          {"file $.B (slot 0) needs sectors 5 to 5, past the sector count 5"}},
         {"a file of no length starting past the sector count",
          with(image_with({{'$', "Z", 0, 0, ""}}), [](std::string& i) { i[270] = 3, i[271] = static_cast<char>(132); }),
-         1023, {"file $.Z (slot 0) starts at sector 900, past the sector count 800"}},
-        {"a file past the end of the image", with(two_files(), [](std::string& i) { i.resize(1200); }), 1023,
+         1023,
+         {"file $.Z (slot 0) starts at sector 900, past the sector count 800"}},
+        {"a file past the end of the image",
+         with(two_files(), [](std::string& i) { i.resize(1200); }),
+         1023,
          {"file $.B (slot 0) runs past the end of the image: it needs 1283 bytes, the image holds 1200"}},
-        {"a file starting inside the catalogue", with(two_files(), [](std::string& i) { set_start(i, 1, 1); }), 1023,
+        {"a file starting inside the catalogue",
+         with(two_files(), [](std::string& i) { set_start(i, 1, 1); }),
+         1023,
          {"file $.A (slot 1) starts at sector 1, inside the catalogue (sectors 0 and 1)"}},
-        {"overlapping files", with(two_files(), [](std::string& i) { set_start(i, 0, 4); }), 1023,
+        {"overlapping files",
+         with(two_files(), [](std::string& i) { set_start(i, 0, 4); }),
+         1023,
          {"file $.A (slot 1) overlaps $.B (slot 0) in sectors 4 to 4"}},
         {"entries out of order",
          with(image_with({{'$', "A", 0, 0, "a"}, {'$', "B", 0, 0, "b"}, {'$', "C", 0, 0, "c"}}),
               [](std::string& i) { set_start(i, 1, 10), i.resize(11 * 256); }),
-         1023, {"file $.B (slot 1) starts at sector 10, above $.C (slot 0) at sector 4: the entries are out of order"}},
+         1023,
+         {"file $.B (slot 1) starts at sector 10, above $.C (slot 0) at sector 4: the entries are out of order"}},
         {"one name three times, letter case ignored",
-         image_with({{'$', "ELITE", 0, 0, "1"}, {'$', "elite", 0, 0, "2"}, {'$', "Elite", 0, 0, "3"}}), 1023,
+         image_with({{'$', "ELITE", 0, 0, "1"}, {'$', "elite", 0, 0, "2"}, {'$', "Elite", 0, 0, "3"}}),
+         1023,
          {"file $.elite (slot 1) has the same name as $.Elite (slot 0)",
           "file $.ELITE (slot 2) has the same name as $.Elite (slot 0)"}},
         {"an empty name", image_with({{'$', "", 0, 0, "x"}}), 1023, {"file $. (slot 0) has an empty name"}},
         {"names with bytes outside printable ASCII; a backslash is printable",
-         image_with({{'$', "A\x01" "B", 0, 0, "1"}, {'$', "CAF\xE9", 0, 0, "2"}, {'$', std::string("AB\0", 3), 0, 0, "3"},
-                     {'\x7F', "X", 0, 0, "4"}, {'$', "A\\B", 0, 0, "5"}}),
+         image_with({{'$',
+                      "A\x01"
+                      "B",
+                      0, 0, "1"},
+                     {'$', "CAF\xE9", 0, 0, "2"},
+                     {'$', std::string("AB\0", 3), 0, 0, "3"},
+                     {'\x7F', "X", 0, 0, "4"},
+                     {'$', "A\\B", 0, 0, "5"}}),
          1023,
          {"file \\x7F.X (slot 1) has bytes outside printable ASCII in its name",
           "file $.AB (slot 2) has bytes outside printable ASCII in its name",
@@ -106,14 +133,17 @@ TEST(CatalogueProblems, EachDamageGivesExactlyItsLines)
         {"an image of 300 bytes", std::string(300, '\0'), 1023, {"shorter than 512 bytes (300 bytes): no catalogue"}},
         {"an empty file", "", 1023, {"shorter than 512 bytes (0 bytes): no catalogue"}},
         // Slot by slot, and in each slot its name, duplicate, order, catalogue, sector count, image end, overlaps.
-        {"two slots of zero bytes", with(image_with({}), [](std::string& i) { i[261] = 16; }), 1023,
+        {"two slots of zero bytes",
+         with(image_with({}), [](std::string& i) { i[261] = 16; }),
+         1023,
          {"file \\x00. (slot 0) has bytes outside printable ASCII in its name",
           "file \\x00. (slot 0) starts at sector 0, inside the catalogue (sectors 0 and 1)",
           "file \\x00. (slot 1) has bytes outside printable ASCII in its name",
           "file \\x00. (slot 1) has the same name as \\x00. (slot 0)",
           "file \\x00. (slot 1) starts at sector 0, inside the catalogue (sectors 0 and 1)"}},
         {"one file with three problems",
-         with(two_files(), [](std::string& i) { set_start(i, 0, 3), i[262] = 0, i[263] = 4, i.resize(900); }), 1023,
+         with(two_files(), [](std::string& i) { set_start(i, 0, 3), i[262] = 0, i[263] = 4, i.resize(900); }),
+         1023,
          {"file $.A (slot 1) needs sectors 2 to 4, past the sector count 4",
           "file $.A (slot 1) runs past the end of the image: it needs 1112 bytes, the image holds 900",
           "file $.A (slot 1) overlaps $.B (slot 0) in sectors 3 to 3"}},
@@ -175,22 +205,23 @@ TEST(ImageJson, AnImageWithoutCatalogueHasItsNamesAndProblemsAndNullFields)
 
 TEST(ImageJson, FilesCarryTheListingsAddressesAndANullCrcWhereTheImageCutsThemShort)
 {
-    std::string img = image_with({{'$', "HELLO", 0x31900, 0x38023, "abc", true}, {'B', "DATA", 0x3000, 0, "xy"}},
-                                 "GAMES", 800, 3);
+    std::string img =
+        image_with({{'$', "HELLO", 0x31900, 0x38023, "abc", true}, {'B', "DATA", 0x3000, 0, "xy"}}, "GAMES", 800, 3);
     const vasket::catalogue_reading reading = vasket::read_catalogue_bytes(bytes_of(img).first(512));
     vasket::image_index image;
     image.name = "g.ssd";
     image.file = "g.ssd";
     image.catalogue = &reading;
     image.crcs = {std::nullopt, 0x9DD6};
-    EXPECT_EQ(vasket::image_json(image),
-              "{\"name\": \"g.ssd\", \"file\": \"g.ssd\", \"side\": null, \"number\": null, \"title\": \"GAMES\", "
-              "\"boot_option\": 3, \"sectors\": 800,\n"
-              " \"files\": [\n"
-              "  {\"name\": \"B.DATA\", \"load\": \"3000\", \"exec\": \"0\", \"length\": 2, \"start_sector\": 3, "
-              "\"locked\": false, \"crc\": null},\n"
-              "  {\"name\": \"$.HELLO\", \"load\": \"FF1900\", \"exec\": \"FF8023\", \"length\": 3, \"start_sector\": 2, "
-              "\"locked\": true, \"crc\": \"9DD6\"}\n"
-              " ],\n"
-              " \"problems\": []}");
+    EXPECT_EQ(
+        vasket::image_json(image),
+        "{\"name\": \"g.ssd\", \"file\": \"g.ssd\", \"side\": null, \"number\": null, \"title\": \"GAMES\", "
+        "\"boot_option\": 3, \"sectors\": 800,\n"
+        " \"files\": [\n"
+        "  {\"name\": \"B.DATA\", \"load\": \"3000\", \"exec\": \"0\", \"length\": 2, \"start_sector\": 3, "
+        "\"locked\": false, \"crc\": null},\n"
+        "  {\"name\": \"$.HELLO\", \"load\": \"FF1900\", \"exec\": \"FF8023\", \"length\": 3, \"start_sector\": 2, "
+        "\"locked\": true, \"crc\": \"9DD6\"}\n"
+        " ],\n"
+        " \"problems\": []}");
 }

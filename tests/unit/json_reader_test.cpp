@@ -9,11 +9,25 @@
 
 TEST(JsonReader, RefusesWhatIsNotJson)
 {
-    const char* refused[] = {
-        "",          "[1,]",       "{\"a\": 1,}", "[1 2]",       "{\"a\" 1}",    "{a: 1}",   "\"a\nb\"",
-        "\"\\x41\"", "\"\\u00G0\"", "[01]",       "[1.]",        "[-]",          "[1e]",     "nul",
-        "[1] [2]",   "\"open",      "{\"a\": 1, \"a\": 2}",      "[True]",       "'a'",
-    };
+    const char* refused[] = {"",
+                             "[1,]",
+                             "{\"a\": 1,}",
+                             "[1 2]",
+                             "{\"a\" 1}",
+                             "{a: 1}",
+                             "\"a\nb\"",
+                             "\"\\x41\"",
+                             "\"\\u00G0\"",
+                             "[01]",
+                             "[1.]",
+                             "[-]",
+                             "[1e]",
+                             "nul",
+                             "[1] [2]",
+                             "\"open",
+                             "{\"a\": 1, \"a\": 2}",
+                             "[True]",
+                             "'a'"};
     for (const char* text : refused) {
         SCOPED_TRACE(text);
         EXPECT_THROW(parse_json(text), std::runtime_error);
