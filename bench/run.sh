@@ -44,6 +44,7 @@ mkdir files && (
 
 # 500 copies of it, for -crc; and a one-file image for the memory rows.
 mkdir crc && for i in $(seq 1 500); do cp full.ssd "crc/$i.ssd"; done
+mapfile -t crc_images < <(seq -f '%g.ssd' 1 500)
 (cd files && quiet "$vasket" -a ../small.ssd F01)
 
 # -e: what one extraction leaves, as a tar file for the reference.
@@ -111,6 +112,14 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   repeat 500 a crc "$vasket" -crc @.ssd
   repeat 500 b crc cat @.ssd
 
+  line case "-check of the same 500 images vs cat" "$rounds" 1.25
+  line a crc "$vasket" -check "${crc_images[@]}"
+  line b crc cat "${crc_images[@]}"
+
+  line case "-json of the same 500 images vs cat" "$rounds" 1.25
+  line a crc "$vasket" -json "${crc_images[@]}"
+  line b crc cat "${crc_images[@]}"
+
   line case "-e of a 31-file image, 200 times vs tar -x" "$rounds" 1.5
   line prep a 'rm -rf ev && mkdir ev && for i in $(seq 1 200); do mkdir ev/$i && ln full.ssd ev/$i/; done'
   line prep b 'rm -rf et && mkdir et && for i in $(seq 1 200); do mkdir et/$i; done'
@@ -162,6 +171,10 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line case "peak memory: -splitds dd of 720 KB vs cat" "$rounds" 2 rss
   line a . "$vasket" -splitds dd big.dsd
   line b . cat big.dsd
+
+  line case "peak memory: -json of 500 images vs cat" "$rounds" 2 rss
+  line a crc "$vasket" -json "${crc_images[@]}"
+  line b crc cat "${crc_images[@]}"
 
   line case "peak memory: -crc of a one-file image vs cat" "$rounds" 2 rss
   line a . "$vasket" -crc small.ssd

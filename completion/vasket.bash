@@ -10,7 +10,7 @@ _vasket()
     if ((COMP_CWORD == 1)); then
         mapfile -t COMPREPLY < <(compgen -W '-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d
             -new -40 -80 -max -min -y -s -s# -x -icrc -xcrc -interss -splitds -ddos2dfs -w62dfs
-            -title -opt -lock -unlock -ren -mnew -mput -mget -mlock -munlock -mrm -mdrive -V -H --help --version' -- "$cur")
+            -title -opt -lock -unlock -ren -mnew -mput -mget -mlock -munlock -mrm -mdrive -check -json -V -H --help --version' -- "$cur")
         return
     fi
     case ${COMP_WORDS[1]} in

@@ -13,6 +13,7 @@
 #include "ARCHIEF.h"
 #include "BBC_CRC.h"
 #include "CATALOGUE_EDIT.h"
+#include "CHECK.h"
 #include "DDOS2DFS.h"
 #include "DISKB_ADD.h"
 #include "DISKB_DEL.h"
@@ -658,6 +659,10 @@ int vasket_main(int argc, char* argv[])
         mmb_drive(argc, argv, options);
         return 0;
     }
+    if (optstring == "-check")
+        return check_images(argc, argv, options);
+    if (optstring == "-json")
+        return json_images(argc, argv, options);
 
     // 3-4. The second group sets the settings of the image commands.
     settings s;

@@ -30,7 +30,7 @@ expect() { # expected words, then the line
 
 all=" $(offered '') "
 for word in $("$bin" -H | awk '$1 ~ /^-/ { sub(/\[.*/, "", $1); gsub("/", " ", $1); print $1 }') \
-    -new -title -opt -lock -unlock -ren --help --version; do
+    -new -title -opt -lock -unlock -ren --help --version -check -json; do
     [[ $all == *" $word "* ]] || { echo "option word $word is not offered"; failed=1; }
 done
 
@@ -44,6 +44,8 @@ expect '-s -s# -splitds' -s
 expect '-icrc -interss' -i
 expect '-max -mdrive -mget -min -mlock -mnew -mput -mrm -munlock' -m
 expect '-mlock' -ml
+expect '-c -check -crc' -c
+expect 'games games.$_ELITE games.ssd' -json ga
 expect '-V' -V
 expect '' games
 expect 'dd sd' -interss ''

@@ -1,0 +1,224 @@
+// -check and -json: every image named on the command line is looked at in turn,
+// whatever the earlier ones gave; a .dsd without a side is both of its sides.
+// Nothing is written to an image.
+#include "CHECK.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "BBC_CRC.h"
+#include "dfs/check.h"
+#include "dfs/image_json.h"
+#include "host/byte_file.h"
+#include "host/image_side.h"
+#include "host/output.h"
+
+namespace vasket {
+
+namespace {
+// The most sectors a side of each kind can hold: the 10-bit field of a
+// single-sided image; 80 tracks of 10 sectors on a side of a double-sided one,
+// all that a drive reads and that -splitds carries.
+constexpr int most_single_sided = 1023;
+constexpr int most_double_sided = 800;
+
+// What the run has reported so far: -check's lines or -json's array.
+class report {
+public:
+    explicit report(bool json) : json_(json) {}
+
+    // One image's result: its lines, or its object in the array.
+    void image(const image_index& image)
+    {
+        problems_ = problems_ || !image.problems.empty();
+        if (json_) {
+            say("%s%s", first_ ? "[\n" : ",\n", image_json(image).c_str());
+            first_ = false;
+            return;
+        }
+        for (const std::string& problem : image.problems)
+            say("%s: %s\n", image.name.c_str(), problem.c_str());
+        if (image.problems.empty())
+            say("%s: sound\n", image.name.c_str());
+    }
+
+    // A line of its own, for a name that names no image.
+    void refused(const std::string& name, const std::string& message)
+    {
+        image_index image;
+        image.name = name;
+        image.problems.push_back(message);
+        if (json_) {
+            this->image(image);
+            return;
+        }
+        problems_ = true;
+        say("%s\n", message.c_str());
+    }
+
+    bool json() const { return json_; }
+
+    // The end of the array; the exit status.
+    int finish()
+    {
+        if (json_ && !first_)
+            say("\n]\n");
+        return problems_ ? 1 : 0;
+    }
+
+private:
+    bool json_;
+    bool first_ = true;
+    bool problems_ = false;
+};
+
+// The CRC of each slot's file, lowest on the disc first, through one window of
+// the side that moves only forward over files that follow each other: a full
+// image is read in a few large pieces, each byte once. None for a file that the
+// image cuts short.
+std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const catalogue_reading& c, long side_bytes)
+{
+    const auto& entries = c.entries;
+    std::vector<std::optional<std::uint16_t>> crcs(entries.size());
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, {}, [&](std::size_t n) { return entries[n].startsector; });
+
+    std::array<std::uint8_t, 65536> window;
+    long window_start = 0;
+    long window_bytes = 0;
+    for (const std::size_t n : order) {
+        const catalogue_entry& e = entries[n];
+        const long start = static_cast<long>(e.startsector) * dfs::sector_size;
+        if (e.length > 0 && start + static_cast<long>(e.length) > side_bytes)
+            continue;
+        std::uint16_t crc = 0;
+        long at = start;
+        for (long left = e.length; left > 0;) {
+            if (at < window_start || at >= window_start + window_bytes) {
+                window_start = at;
+                window_bytes = static_cast<long>(side.read_at(at, window));
+                if (window_bytes == 0)
+                    break;
+            }
+            const long take = std::min(left, window_start + window_bytes - at);
+            crc = bbc_crc(crc, std::span(window).subspan(static_cast<std::size_t>(at - window_start),
+                                                         static_cast<std::size_t>(take)));
+            at += take;
+            left -= take;
+        }
+        if (at == start + static_cast<long>(e.length))
+            crcs[n] = crc;
+    }
+    return crcs;
+}
+
+// One image: a single-sided image, a side of a double-sided one, or (later) an
+// image inside a container. `label` names it; its problems and catalogue are
+// filled in here.
+void examine(image_side& side, image_index label, int most_sectors, report& r)
+{
+    std::array<std::uint8_t, dfs::catalogue_bytes> bytes{};
+    const std::size_t got = side.read_at(0, bytes);
+    const long size = side.size();
+    const long side_bytes = size < 0 ? static_cast<long>(got) : size;
+    const auto catalogue =
+        std::span<const std::uint8_t>(bytes).first(std::min(got, static_cast<std::size_t>(side_bytes)));
+
+    label.problems = catalogue_problems(catalogue, side_bytes, most_sectors);
+    catalogue_reading reading;
+    if (r.json()) {
+        reading = read_catalogue_bytes(catalogue);
+        if (reading.whole) {
+            label.catalogue = &reading;
+            label.crcs = file_crcs(side, reading, side_bytes);
+        }
+    }
+    r.image(label);
+}
+
+// The images of a container file are not read yet; this is the one place that
+// will list them and examine each.
+void examine_container(byte_file&, const image_name& name, const std::string& argument, report& r)
+{
+    image_index label;
+    label.name = argument;
+    label.file = name.file;
+    label.number = name.selector;
+    label.problems.push_back("MMB containers are not supported yet");
+    r.image(label);
+}
+
+// One name from the command line: an image, both sides of a .dsd or one of them.
+void examine_name(const std::string& argument, report& r)
+{
+    std::string refusal;
+    const image_name name = parse_image_name(argument, refusal);
+    if (name.file.empty()) {
+        if (refusal.ends_with('\n'))
+            refusal.pop_back();
+        r.refused(argument, refusal);
+        return;
+    }
+
+    byte_file file(name.file, byte_file::mode::read);
+    if (!file) {
+        image_index label;
+        label.name = argument;
+        label.file = name.file;
+        label.problems.push_back("cannot be opened");
+        r.image(label);
+        return;
+    }
+
+    switch (name.k) {
+    case image_name::kind::single_sided: {
+        image_side side(file, single_sided_layout());
+        image_index label;
+        label.name = name.file;
+        label.file = name.file;
+        examine(side, label, most_single_sided, r);
+        break;
+    }
+    case image_name::kind::double_sided:
+        for (int s = 0; s < 2; ++s) {
+            if (name.selector >= 0 && name.selector != s)
+                continue;
+            image_side side(file, double_sided_layout(s));
+            image_index label;
+            label.name = name.shown(s);
+            label.file = name.file;
+            label.side = s;
+            examine(side, label, most_double_sided, r);
+        }
+        break;
+    case image_name::kind::container: examine_container(file, name, argument, r); break;
+    }
+}
+
+int examine_all(int argc, char* argv[], int options, bool json)
+{
+    if (argc - options < 2)
+        fail("No image list given\n");
+    report r(json);
+    for (int k = options + 1; k < argc; ++k)
+        examine_name(argv[k], r);
+    return r.finish();
+}
+} // namespace
+
+int check_images(int argc, char* argv[], int options)
+{
+    return examine_all(argc, argv, options, false);
+}
+
+int json_images(int argc, char* argv[], int options)
+{
+    return examine_all(argc, argv, options, true);
+}
+
+} // namespace vasket

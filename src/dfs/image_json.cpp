@@ -1,0 +1,64 @@
+#include "dfs/image_json.h"
+
+#include "host/output.h"
+
+namespace vasket {
+
+namespace {
+std::string number_or_null(int value)
+{
+    return value < 0 ? "null" : std::to_string(value);
+}
+
+std::string file_json(const catalogue_entry& e, const std::optional<std::uint16_t>& crc)
+{
+    // Addresses as the listing shows them; the CRC as four hexadecimal digits.
+    return formatted("{\"name\": %s, \"load\": \"%lX\", \"exec\": \"%lX\", \"length\": %lu, \"start_sector\": %d, "
+                     "\"locked\": %s, \"crc\": %s}",
+                     json_string(bbcfile_naam(e)).c_str(), static_cast<unsigned long>(e.loadaddress),
+                     static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length), e.startsector,
+                     e.locked ? "true" : "false", crc ? formatted("\"%04X\"", unsigned{*crc}).c_str() : "null");
+}
+} // namespace
+
+std::string json_string(std::string_view bytes)
+{
+    std::string text = "\"";
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\')
+            text += {'\\', ch};
+        else if (c >= 0x20 && c <= 0x7E)
+            text.push_back(ch);
+        else
+            text += formatted("\\u%04X", unsigned{c});
+    }
+    return text + "\"";
+}
+
+std::string image_json(const image_index& image)
+{
+    const catalogue_reading* c = image.catalogue;
+    std::string text = "{\"name\": " + json_string(image.name);
+    text += ", \"file\": " + (image.file ? json_string(*image.file) : std::string("null"));
+    text += ", \"side\": " + number_or_null(image.side);
+    text += ", \"number\": " + number_or_null(image.number);
+    text += ", \"title\": " + (c ? json_string(c->header.bbcdisk_naam) : std::string("null"));
+    text += ", \"boot_option\": " + (c ? std::to_string(c->header.bootoption) : std::string("null"));
+    text += ", \"sectors\": " + (c ? std::to_string(c->header.sectorsondisk) : std::string("null"));
+
+    text += ",\n \"files\": [";
+    const std::size_t files = c ? c->entries.size() : 0;
+    for (std::size_t n = 0; n < files; ++n) {
+        text += n == 0 ? "\n  " : ",\n  ";
+        text += file_json(c->entries[n], n < image.crcs.size() ? image.crcs[n] : std::nullopt);
+    }
+    text += files > 0 ? "\n ]" : "]";
+
+    text += ",\n \"problems\": [";
+    for (std::size_t n = 0; n < image.problems.size(); ++n)
+        text += (n == 0 ? "" : ", ") + json_string(image.problems[n]);
+    return text + "]}";
+}
+
+} // namespace vasket

@@ -1,0 +1,34 @@
+// The -json index: one JSON object per image, its catalogue as far as it could
+// be read and its problems. Every byte that is not printable ASCII is escaped, so
+// the text is valid JSON (and ASCII) whatever the catalogue holds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dfs/check.h"
+
+namespace vasket {
+
+// What the index says of one image.
+struct image_index {
+    std::string name;                               // as the user writes it: "games.dsd:2"
+    std::optional<std::string> file;                // the host file; none when the name was refused
+    int side = -1;                                  // 0 or 1 for a side of a double-sided image
+    int number = -1;                                // the image's number in a container
+    const catalogue_reading* catalogue = nullptr;   // none when no catalogue could be read
+    std::vector<std::optional<std::uint16_t>> crcs; // per slot; none for a file the image cuts short
+    std::vector<std::string> problems;
+};
+
+// `bytes` as a JSON string, quotes included: " and \ escaped, every byte outside
+// printable ASCII as \u00XX, the code point of the byte's value.
+std::string json_string(std::string_view bytes);
+
+// The object of one image, without a line end after it.
+std::string image_json(const image_index& image);
+
+} // namespace vasket
