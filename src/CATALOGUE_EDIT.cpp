@@ -10,6 +10,8 @@
 
 #include "dfs/catalogue.h"
 #include "dfs/catalogue_edits.h"
+#include "dfs/image_sides.h"
+#include "dfs/mmb.h"
 #include "dfs/dfs_names.h"
 #include "host/byte_file.h"
 #include "host/console.h"
@@ -46,14 +48,13 @@ public:
         const image_name name = parse_image_name(disk, refusal);
         if (!refusal.empty())
             fail("%s", refusal.c_str());
-        if (name.k == image_name::kind::container)
-            fail("File %s holds many images (MMB): they cannot be edited yet\n", name.file.c_str());
         file_ = name.file;
         image_ = byte_file(name.file, byte_file::mode::read_write);
         if (!image_)
             fail("File %s cannot be opened\n\n", name.file.c_str());
-        side_.emplace(image_, name.double_sided() ? double_sided_layout(std::max(name.selector, 0))
-                                                  : single_sided_layout());
+        side_.emplace(image_, side_of(name, image_, side_use::change));
+        if (inside_container(name))
+            container_image_ = name.selector;
         if (side_->size() < dfs::catalogue_bytes || side_->read_at(0, cat) < cat.size())
             fail("nothing on the diskimage\n\n");
         if (cat[dfs::count_byte] % 8 != 0)
@@ -63,11 +64,12 @@ public:
     catalogue_edit(const catalogue_edit&) = delete;
     catalogue_edit& operator=(const catalogue_edit&) = delete;
 
-    // Writes the catalogue back in one piece, when it changed.
+    // Writes the catalogue back in one piece, when it changed. The table of an
+    // MMB file keeps the title of each of its images in step.
     void commit()
     {
-        if (cat != before_)
-            side_->write_at(0, cat);
+        if (cat != before_ && write_catalogue(*side_, cat) && container_image_ >= 0)
+            keep_mmb_title(image_, container_image_, decode_header(cat).bbcdisk_naam);
         if (!side_->flush() || !image_.close())
             fail("File %s cannot be written\n", file_.c_str());
         before_ = cat;
@@ -80,6 +82,7 @@ private:
     byte_file image_;
     std::optional<image_side> side_;
     catalogue_block before_{};
+    int container_image_ = -1; // the image's number in an MMB file
 };
 
 } // namespace

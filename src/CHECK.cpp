@@ -12,6 +12,7 @@
 
 #include "BBC_CRC.h"
 #include "dfs/check.h"
+#include "dfs/mmb.h"
 #include "dfs/image_json.h"
 #include "host/byte_file.h"
 #include "host/image_side.h"
@@ -117,8 +118,8 @@ std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const cata
     return crcs;
 }
 
-// One image: a single-sided image, a side of a double-sided one, or (later) an
-// image inside a container. `label` names it; its problems and catalogue are
+// One image: a single-sided image, a side of a double-sided one, or an image
+// inside a container. `label` names it; its problems and catalogue are
 // filled in here.
 void examine(image_side& side, image_index label, int most_sectors, report& r)
 {
@@ -141,16 +142,42 @@ void examine(image_side& side, image_index label, int most_sectors, report& r)
     r.image(label);
 }
 
-// The images of a container file are not read yet; this is the one place that
-// will list them and examine each.
-void examine_container(byte_file&, const image_name& name, const std::string& argument, report& r)
+// The images of an MMB file: every formatted one, or the one named. An image
+// that cannot be used is a problem of its own; a file that holds no table is one.
+void examine_container(byte_file& file, const image_name& name, const std::string& argument, report& r)
 {
-    image_index label;
-    label.name = argument;
-    label.file = name.file;
-    label.number = name.selector;
-    label.problems.push_back("MMB containers are not supported yet");
-    r.image(label);
+    const auto refused = [&](int n, const std::string& why) {
+        image_index label;
+        label.name = n < 0 ? argument : name.shown(n);
+        label.file = name.file;
+        label.number = n;
+        std::string line = why;
+        if (line.ends_with('\n'))
+            line.pop_back();
+        label.problems.push_back(line);
+        r.image(label);
+    };
+    const mmb_shape shape = read_mmb_shape(file);
+    if (shape.images == 0) {
+        refused(-1, mmb_refusal(name.file, 0, find_mmb_image(file, 0)));
+        return;
+    }
+    const int first = name.selector < 0 ? 0 : name.selector;
+    const int last = name.selector < 0 ? shape.images - 1 : name.selector;
+    for (int n = first; n <= last; ++n) {
+        const mmb_image image = find_mmb_image(file, n);
+        if (image.state != mmb_image::why::usable) {
+            if (name.selector >= 0)
+                refused(n, mmb_refusal(name.file, n, image));
+            continue;
+        }
+        image_side side(file, image.layout);
+        image_index label;
+        label.name = name.shown(n);
+        label.file = name.file;
+        label.number = n;
+        examine(side, label, static_cast<int>(mmb::image_bytes / dfs::sector_size), r);
+    }
 }
 
 // One name from the command line: an image, both sides of a .dsd or one of them.

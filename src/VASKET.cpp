@@ -28,6 +28,7 @@
 #include "archive/host_names.h"
 #include "archive/info_file.h"
 #include "dfs/catalogue.h"
+#include "dfs/image_sides.h"
 #include "dfs/dfs_names.h"
 #include "host/replace_file.h"
 #include "host/byte_file.h"
@@ -438,11 +439,11 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
 {
     const bool extr_list = s.extr && !x.list.empty();
     const bool both_sides = name.double_sided() && name.selector < 0;
-    std::vector<int> sides;
+    std::vector<side_layout> sides;
     if (both_sides)
-        sides = {0, 1};
+        sides = {double_sided_layout(0), double_sided_layout(1)};
     else
-        sides = {name.double_sided() ? name.selector : 0};
+        sides = {side_of(name, image, side_use::read)};
 
     // The listing destination; the listing file must not be the image, which its
     // creation would empty.
@@ -463,8 +464,9 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
     const std::string prefix = x.prefix;
     bool all_written = true;
     int entries = 0;
-    for (const int side : sides) {
-        image_side view(image, name.double_sided() ? double_sided_layout(side) : single_sided_layout());
+    for (const side_layout& layout : sides) {
+        const int side = layout.interleaved ? layout.side : 0;
+        image_side view(image, layout);
         // The tests of the catalogue, side by side: the listing file is made only
         // once the first side has passed them.
         if (view.size() < dfs::catalogue_bytes)
@@ -497,6 +499,8 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
     if (s.extr && s.remove_disk && !extr_list && entries > 0) {
         if (!both_sides && name.double_sided())
             say("Diskimage %s kept, its other side is still on it\n", x.disk.c_str());
+        else if (inside_container(name))
+            say("MMB file %s kept, it holds other images\n", x.disk.c_str());
         else if (all_written && listing_written)
             remove_file(x.disk);
         else
@@ -687,33 +691,42 @@ int vasket_main(int argc, char* argv[])
         return 0;
     }
 
-    // 6. -new replaces any file of that name.
+    // 6. -new replaces any file of that name; an MMB file is made by -mnew.
     if (s.make_new) {
+        if (inside_container(name))
+            fail("File %s is an MMB file: -mnew makes a blank one, -mput puts an image into it\n", disk.c_str());
         new_diskim(disk, 800, name.double_sided());
         return 0;
     }
 
-    // 7. The base name and the listing file of an extraction.
+    // 7. The base name and the listing file of an extraction. An image of an MMB
+    //    file adds its number, so that images of one file keep their names apart.
     std::string basisnaam = base_name(disk);
+    if (inside_container(name) && name.selector >= 0)
+        basisnaam += "." + std::to_string(name.selector);
     const std::string catalogus = basisnaam + ".cat";
 
-    // 8-10. The image must open for reading; -a makes it when there is none.
+    // 8-10. The image must open for reading; -a makes it when there is none (but
+    //       never an MMB file, whose images -mput puts in).
     byte_file image(disk, byte_file::mode::read);
     if (s.add) {
         if (!image) {
             // A file that exists but cannot be read is never replaced by an empty
             // image; a link that points nowhere is no image, and gets one.
-            if (file_exists(disk) && kind_of(disk) != file_kind::dangling_link)
+            if (inside_container(name) || (file_exists(disk) && kind_of(disk) != file_kind::dangling_link))
                 fail("File %s cannot be opened\n\n", disk.c_str());
             new_diskim(disk, 800, name.double_sided());
             say("New diskimage made\n");
         }
+        const side_layout side = side_of(name, image, side_use::change);
         image.close();
-        add_to_image(disk, chosen_side(name), options, argc, argv, s.remove_file, s.info);
+        add_to_image(disk, side, options, argc, argv, s.remove_file, s.info);
         return 0;
     }
     if (!image)
         fail("File %s cannot be opened\n\n", disk.c_str());
+    // An image of an MMB file that cannot be used is refused before anything is made for it.
+    const side_layout side = side_of(name, image, s.expand != 0 || s.min ? side_use::change : side_use::read);
 
     // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
     // An image without a full stop is its own basisnaam and so is never the target.
@@ -722,19 +735,24 @@ int vasket_main(int argc, char* argv[])
         make_directory(basisnaam);
     }
 
-    // 12. Size changes make no size test.
+    // 12. Size changes make no size test. An image of an MMB file fills its slot.
     if (s.expand != 0) {
+        if (inside_container(name))
+            fail("Image %s keeps its size: an MMB image holds 800 sectors\n", name.shown(name.selector).c_str());
         image.close();
-        expand_im(disk, chosen_side(name), s.expand);
+        expand_im(disk, side, s.expand);
         return 0;
     }
 
     // 13. Compaction needs the catalogue.
     if (s.min) {
-        if (image_side(image, chosen_side(name)).size() < dfs::catalogue_bytes)
+        if (image_side(image, side).size() < dfs::catalogue_bytes)
             fail("nothing on the diskimage\n\n");
         image.close();
-        min_diskim(disk, chosen_side(name));
+        if (inside_container(name))
+            min_in_container(disk, side, name.shown(name.selector) + "%");
+        else
+            min_diskim(disk, side);
         return 0;
     }
 

@@ -300,8 +300,10 @@ TEST(CatalogueEdit, ImagesWithoutAUsableCatalogueAreRefused)
          "File d.ssd is not a double-sided image: no side can be chosen\n"},
         {"side 3", "d.dsd:3", "d.dsd", interleaved(disc, disc),
          "File d.dsd has no side 3: drive 0 is side 0, drive 2 (or 1) side 1\n"},
+        // A table of zero bytes: every image is read-only.
         {"container", "d.mmb", "d.mmb", std::string(8192 + 204800, '\0'),
-         "File d.mmb holds many images (MMB): they cannot be edited yet\n"},
+         "File d.mmb is an MMB file: name one of its images, as in d.mmb:0\n"},
+        {"read-only image", "d.mmb:0", "d.mmb", std::string(8192 + 204800, '\0'), "Image d.mmb:0 is read-only\n"},
     };
     for (const auto& c : cases) {
         for (const std::vector<std::string>& args :

@@ -158,6 +158,7 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
     // Side 1 ends inside its only file: 2 tracks of side 0, then one of side 1.
     std::string side1 = image_with({{'$', "LONG", 0, 0, pattern(4000, 3)}});
     dir.write("d.dsd", interleaved(image_with({}, "ZERO"), side1).substr(0, 3 * track));
+    // A table of zero bytes: image 3 is formatted (read-only), and the file holds none of it.
     dir.write("beeb.mmb", std::string(8192, '\0'));
     const std::vector<std::string> names = {"good.ssd", "missing.ssd", "damaged.ssd", "short.ssd",
                                             "d.dsd",    "beeb.mmb:3",  "good.ssd:2"};
@@ -177,7 +178,7 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
                          "d.dsd:0: sound\n"
                          "d.dsd:2: file $.LONG (slot 0) runs past the end of the image: it needs 4512 bytes, "
                          "the image holds 2560\n"
-                         "beeb.mmb:3: MMB containers are not supported yet\n"
+                         "beeb.mmb:3: shorter than 512 bytes (0 bytes): no catalogue\n"
                          "File good.ssd is not a double-sided image: no side can be chosen\n");
     EXPECT_EQ(r.err, "");
     std::map<std::string, std::string> after;

@@ -464,6 +464,12 @@ TEST(MmbSlots, ImagesOfTheSecondChunkOfAnExtendedFileUseItsOwnTable)
     EXPECT_EQ(read_range(dir, "x.mmb", entry, 16), std::string("SECOND CHUNK\0\0\0\x0F", 16));
     EXPECT_EQ(read_range(dir, "x.mmb", start, slot_bytes), padded(img));
 
+    // The image commands find the image there too.
+    EXPECT_EQ(run_vasket(dir, {"-crc", "x.mmb:600"}).out, run_vasket(dir, {"-crc", "img.ssd"}).out);
+    EXPECT_EQ(run_vasket(dir, {"-ren", "x.mmb:600", "FILE", "RENAMED"}).status, 0);
+    EXPECT_EQ(read_range(dir, "x.mmb", start + 8, 8), "RENAMED$");
+    EXPECT_EQ(run_vasket(dir, {"-ren", "x.mmb:600", "RENAMED", "FILE"}).status, 0);
+
     EXPECT_EQ(run_vasket(dir, {"-mlock", "x.mmb", "600"}).status, 0);
     EXPECT_EQ(run_vasket(dir, {"-mdrive", "x.mmb", "2", "600"}).status, 0);
     EXPECT_EQ(run_vasket(dir, {"-mget", "x.mmb", "600", "back.ssd"}).status, 0);
@@ -587,4 +593,152 @@ TEST(MmbSlots, OnlyTheExactWordsAreSlotCommands)
         EXPECT_EQ(r.out, golden("bad_option.txt"));
         EXPECT_EQ(dir.files(), std::vector<std::string>{"b.mmb"});
     }
+}
+
+namespace {
+// Images 0 and 1 read-write with files past track 0, image 2 read-only, the
+// rest unformatted; the file ends after image 2.
+std::string three_images()
+{
+    const std::string zero = image_with({{'$', "ELITE", 0x1900, 0x8023, std::string(3000, 'e')},
+                                         {'A', "DATA", 0, 0, "abc"}, {'$', "BIG", 0, 0, std::string(9000, 'b')}},
+                                        "ZERO", 800, 3);
+    const std::string one = image_with({{'$', "ONE", 0, 0, std::string(5000, '1')}, {'B', "TWO", 0, 0, "22"}}, "ONE");
+    const std::string two = image_with({{'$', "RO", 0, 0, "r"}}, "TWO");
+    return mmb_with({{0, 0x0F, "ZERO", padded(zero)}, {1, 0x0F, "ONE", padded(one)}, {2, 0x00, "TWO", padded(two)}});
+}
+} // namespace
+
+// The property that ties the images of an MMB file to image files: a command on
+// beeb.mmb:1 gives what it gives on the image taken out with -mget, put back
+// with -mput; and nothing outside image 1 and its table entry changes.
+TEST(MmbImages, ACommandOnAnImageDoesWhatItDoesOnThatImageTakenOut)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> args; // IMAGE stands for the image name
+    } cases[] = {
+        {"list", {"-crc", "IMAGE"}},
+        {"add", {"-a", "IMAGE", "NEW"}},
+        {"delete", {"-d", "IMAGE", "$.ONE"}},
+        {"compact", {"-min", "IMAGE"}},
+        {"title", {"-title", "IMAGE", "RETITLED"}},
+        {"boot option", {"-opt", "IMAGE", "2"}},
+        {"lock", {"-lock", "IMAGE", "#.*"}},
+        {"rename", {"-ren", "IMAGE", "B.TWO", "C.THREE"}},
+    };
+    const std::string beeb = three_images();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto with_image = [&](const std::string& image) {
+            std::vector<std::string> args = c.args;
+            for (auto& a : args)
+                if (a == "IMAGE")
+                    a = image;
+            return args;
+        };
+        scratch_dir in_place, taken_out;
+        for (const scratch_dir* d : {&in_place, &taken_out}) {
+            d->write("beeb.mmb", beeb);
+            d->write("NEW", std::string(4000, 'n'));
+            d->write("NEW.inf", "$.NEW 1900 8023");
+        }
+        const outcome r = run_vasket(in_place, with_image("beeb.mmb:1"));
+
+        ASSERT_EQ(run_vasket(taken_out, {"-mget", "beeb.mmb", "1", "x.ssd"}).status, 0);
+        const outcome alone = run_vasket(taken_out, with_image("x.ssd"));
+        ASSERT_EQ(run_vasket(taken_out, {"-mput", "beeb.mmb", "1", "x.ssd"}).status, 0);
+
+        EXPECT_EQ(r.status, alone.status);
+        EXPECT_EQ(r.out, alone.out);
+        EXPECT_EQ(in_place.read("beeb.mmb"), taken_out.read("beeb.mmb"));
+        const std::string after = in_place.read("beeb.mmb");
+        EXPECT_EQ(after.substr(0, 32), beeb.substr(0, 32)) << "the drives and image 0's entry";
+        EXPECT_EQ(after.substr(48), beeb.substr(48).substr(0, table - 48) + after.substr(table))
+            << "the table after image 1's entry";
+        EXPECT_EQ(after.substr(table, slot_bytes), beeb.substr(table, slot_bytes)) << "image 0";
+        EXPECT_EQ(after.substr(table + 2 * slot_bytes), beeb.substr(table + 2 * slot_bytes)) << "image 2";
+        if (std::string(c.what) == "compact") {
+            EXPECT_EQ(in_place.read("beeb.mmb:1%"), beeb.substr(table + slot_bytes, slot_bytes));
+        }
+    }
+}
+
+TEST(MmbImages, ImagesThatCannotBeChangedAreRefusedAndTheFileKept)
+{
+    const std::string beeb = three_images();
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"-d", "beeb.mmb:2", "RO"}, "Image beeb.mmb:2 is read-only\n"},
+        {{"-a", "beeb.mmb:2", "NEW"}, "Image beeb.mmb:2 is read-only\n"},
+        {{"-title", "beeb.mmb:2", "X"}, "Image beeb.mmb:2 is read-only\n"},
+        {{"-min", "beeb.mmb:2"}, "Image beeb.mmb:2 is read-only\n"},
+        {{"-c", "beeb.mmb:3"}, "Image beeb.mmb:3 is unformatted\n"},
+        {{"-a", "beeb.mmb:3", "NEW"}, "Image beeb.mmb:3 is unformatted\n"},
+        {{"-c", "beeb.mmb:600"}, "File beeb.mmb has no image 600: its last image is 510\n"},
+        {{"-crc", "beeb.mmb"}, "File beeb.mmb is an MMB file: name one of its images, as in beeb.mmb:0\n"},
+        {{"-80", "beeb.mmb:1"}, "Image beeb.mmb:1 keeps its size: an MMB image holds 800 sectors\n"},
+        {{"-new", "beeb.mmb"}, "File beeb.mmb is an MMB file: -mnew makes a blank one, -mput puts an image into it\n"},
+        {{"-a", "none.mmb:0", "NEW"}, "File none.mmb cannot be opened\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        scratch_dir dir;
+        dir.write("beeb.mmb", beeb);
+        dir.write("NEW", "n");
+        dir.write("NEW.inf", "$.NEW 0 0");
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(dir.read("beeb.mmb"), beeb);
+        EXPECT_FALSE(dir.exists("none.mmb"));
+    }
+    // A read-only image is still read.
+    scratch_dir dir;
+    dir.write("beeb.mmb", beeb);
+    EXPECT_EQ(run_vasket(dir, {"-c", "beeb.mmb:2"}).status, 0);
+}
+
+TEST(MmbImages, ExtractionNamesTheFilesAfterTheImageAndKeepsTheFile)
+{
+    scratch_dir dir;
+    const std::string beeb = three_images();
+    dir.write("beeb.mmb", beeb);
+
+    const outcome r = run_vasket(dir, {"-er", "beeb.mmb:1"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "MMB file beeb.mmb kept, it holds other images\n");
+    EXPECT_EQ(dir.read("beeb.1.$_ONE"), std::string(5000, '1'));
+    EXPECT_EQ(dir.read("beeb.1.B_TWO"), "22");
+    EXPECT_TRUE(dir.exists("beeb.1.cat"));
+    EXPECT_EQ(dir.read("beeb.mmb"), beeb);
+}
+
+TEST(MmbImages, ANewTitleIsKeptInTheTable)
+{
+    scratch_dir dir;
+    const std::string beeb = three_images();
+    dir.write("beeb.mmb", beeb);
+
+    EXPECT_EQ(run_vasket(dir, {"-title", "beeb.mmb:0", "TWELVE CHARS"}).status, 0);
+
+    const std::string after = dir.read("beeb.mmb");
+    EXPECT_EQ(after.substr(16, 16), std::string("TWELVE CHARS\0\0\0\x0F", 16));
+    EXPECT_EQ(after.substr(table, 8), "TWELVE C");
+    EXPECT_EQ(after.substr(table + 256, 4), "HARS");
+}
+
+TEST(MmbImages, CheckTakesEveryFormattedImage)
+{
+    scratch_dir dir;
+    dir.write("beeb.mmb", three_images());
+
+    const outcome r = run_vasket(dir, {"-check", "beeb.mmb", "beeb.mmb:7"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "beeb.mmb:0: sound\nbeeb.mmb:1: sound\nbeeb.mmb:2: sound\n"
+                     "beeb.mmb:7: Image beeb.mmb:7 is unformatted\n");
 }
