@@ -102,6 +102,12 @@ for i in $(seq 0 510); do
   quiet "$vasket" -mput full.mmb "$i" titled.ssd
 done
 head -c 8192 full.mmb > table.8k
+# Image 300 of it as a file of its own, for the reference of its listing.
+dd if=full.mmb of=image300.ssd bs=512 skip=$(((8192 + 300 * 204800) / 512)) count=400 status=none
+
+# A full 80-track double-sided image, the full image on both sides, and its two sides.
+quiet "$vasket" -interss sd full.ssd full.ssd full.dsd
+quiet "$vasket" -splitds sd full.dsd
 
 # The cases, in the runner's tab-separated lines; in a repeated line, @ stands
 # for the number of the repetition.
@@ -163,6 +169,15 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line case "-c of a 511-image MMB file, 200 times vs cat of 8 KB" "$rounds" 1.25
   repeat 200 a . "$vasket" -c full.mmb
   repeat 200 b . cat table.8k
+
+  line case "-crc of image 300 of the MMB file, 200 times vs cat of 200 KB" "$rounds" 1.25
+  repeat 200 a . "$vasket" -crc full.mmb:300
+  repeat 200 b . cat image300.ssd
+
+  line case "-crc of both sides of an 80-track .dsd, 200 times vs of its two sides" "$rounds" 1.25
+  repeat 200 a . "$vasket" -crc full.dsd
+  repeat 200 b . "$vasket" -crc full.0
+  repeat 200 b . "$vasket" -crc full.1
 
   line case "peak memory: -c of a 511-image MMB file vs cat" "$rounds" 2 rss
   line a . "$vasket" -c full.mmb

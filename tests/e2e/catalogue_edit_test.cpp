@@ -33,18 +33,6 @@ const std::string disc = image_with(files, "OLD TITLE 12", 800, 1);
 // The side that a command on the other side must leave alone.
 const std::string other_side = image_with({{'$', "OTHER", 0, 0, std::string(2600, 'o')}}, "SIDE TWO", 400, 2);
 
-// A double-sided image of two single-sided ones, track by track, side 0 first.
-std::string interleaved(std::string side0, std::string side1)
-{
-    const std::size_t track = 2560;
-    const std::size_t tracks = (std::max(side0.size(), side1.size()) + track - 1) / track;
-    side0.resize(tracks * track, '\0');
-    side1.resize(tracks * track, '\0');
-    std::string both;
-    for (std::size_t t = 0; t < tracks; ++t)
-        both += side0.substr(t * track, track) + side1.substr(t * track, track);
-    return both;
-}
 
 // The image names a command is tried on: the .ssd, and each side of a .dsd
 // (side 0 without a selector, :0; side 1 as drive 2 or 1).
@@ -57,7 +45,7 @@ std::string file_for(const target& t, const std::string& side_image)
 {
     if (t.side < 0)
         return side_image;
-    return t.side == 0 ? interleaved(side_image, other_side) : interleaved(other_side, side_image);
+    return t.side == 0 ? interleave(side_image, other_side) : interleave(other_side, side_image);
 }
 
 // Runs `word IMAGE args...` on every target whose side holds `before`, and
@@ -293,12 +281,12 @@ TEST(CatalogueEdit, ImagesWithoutAUsableCatalogueAreRefused)
         {"short image", "d.ssd", "d.ssd", disc.substr(0, 511), "nothing on the diskimage\n\n"},
         {"damaged count byte", "d.ssd", "d.ssd", damaged, "bad diskimage (fileno byte)\n"},
         {"side 1 missing", "d.dsd:2", "d.dsd", disc.substr(0, 2560), "nothing on the diskimage\n\n"},
-        {"side 1 short", "d.dsd:2", "d.dsd", interleaved(disc, "").substr(0, 2560 + 511),
+        {"side 1 short", "d.dsd:2", "d.dsd", interleave(disc, "").substr(0, 2560 + 511),
          "nothing on the diskimage\n\n"},
-        {"damaged side 1", "d.dsd:2", "d.dsd", interleaved(disc, damaged), "bad diskimage (fileno byte)\n"},
+        {"damaged side 1", "d.dsd:2", "d.dsd", interleave(disc, damaged), "bad diskimage (fileno byte)\n"},
         {"selector on a .ssd", "d.ssd:2", "d.ssd", disc,
          "File d.ssd is not a double-sided image: no side can be chosen\n"},
-        {"side 3", "d.dsd:3", "d.dsd", interleaved(disc, disc),
+        {"side 3", "d.dsd:3", "d.dsd", interleave(disc, disc),
          "File d.dsd has no side 3: drive 0 is side 0, drive 2 (or 1) side 1\n"},
         // A table of zero bytes: every image is read-only.
         {"container", "d.mmb", "d.mmb", std::string(8192 + 204800, '\0'),
@@ -351,11 +339,13 @@ TEST(Help, VersionIsTheBannerAndHelpNamesEveryCommand)
           "-opt IMAGE N", "-lock IMAGE DFSNAME...", "-unlock IMAGE DFSNAME...", "-ren IMAGE OLD NEW",
           "-check IMAGE...", "-json IMAGE...", "-interss sd|dd SIDE0 SIDE1 OUTPUT", "-splitds sd|dd IMAGE",
           "-ddos2dfs IMAGE", "-w62dfs IMAGE", "-icrc ARCHIVE...", "-y ARCHIVE...", "-s[#] TEXT", "-x ARCHIVE...",
-          "-xcrc", "-V, --version", "-H", "--help"}) {
+          "-xcrc", "-V, --version", "-H", "--help", "-c MMBFILE", "-mnew MMBFILE", "-mput MMBFILE N IMAGE",
+          "-mget MMBFILE N IMAGE", "-mlock|-munlock MMBFILE N", "-mrm MMBFILE N", "-mdrive MMBFILE D N"}) {
         SCOPED_TRACE(usage);
         const std::string line = "\n  " + std::string(usage);
         EXPECT_TRUE(h.out.find(line + " ") != std::string::npos || h.out.find(line + "\n") != std::string::npos);
     }
     EXPECT_NE(h.out.find("game.dsd:2"), std::string::npos);
+    EXPECT_NE(h.out.find("beeb.mmb:12"), std::string::npos);
     EXPECT_EQ(h.out.back(), '\n');
 }

@@ -23,20 +23,6 @@ std::string pattern(std::size_t n, unsigned seed)
     return s;
 }
 
-// Two single-sided images interleaved track by track, side 0 first; the shorter
-// side is padded with zero bytes.
-std::string interleaved(const std::string& side0, const std::string& side1)
-{
-    const std::size_t tracks = (std::max(side0.size(), side1.size()) + track - 1) / track;
-    std::string out;
-    for (std::size_t t = 0; t < tracks; ++t)
-        for (const std::string* side : {&side0, &side1}) {
-            std::string piece = t * track < side->size() ? side->substr(t * track, track) : "";
-            piece.resize(track, '\0');
-            out += piece;
-        }
-    return out;
-}
 
 // Sets slot n's start sector (below 256).
 void set_start(std::string& image, int n, int sector)
@@ -157,7 +143,7 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
     dir.write("short.ssd", std::string(100, 'x'));
     // Side 1 ends inside its only file: 2 tracks of side 0, then one of side 1.
     std::string side1 = image_with({{'$', "LONG", 0, 0, pattern(4000, 3)}});
-    dir.write("d.dsd", interleaved(image_with({}, "ZERO"), side1).substr(0, 3 * track));
+    dir.write("d.dsd", interleave(image_with({}, "ZERO"), side1).substr(0, 3 * track));
     // A table of zero bytes: image 3 is formatted (read-only), and the file holds none of it.
     dir.write("beeb.mmb", std::string(8192, '\0'));
     const std::vector<std::string> names = {"good.ssd", "missing.ssd", "damaged.ssd", "short.ssd",
@@ -259,7 +245,7 @@ TEST(Json, ReadBackItAgreesWithTheListingOfEachImage)
                    "SIDE ONE", 800, 2);
     dir.write("side0.ssd", side0);
     dir.write("side1.ssd", side1);
-    dir.write("d.dsd", interleaved(side0, side1));
+    dir.write("d.dsd", interleave(side0, side1));
     dir.write("damaged.ssd", damaged_image());
     // A title with a quote, a backslash and a byte above 127; names with such bytes.
     dir.write("names.ssd",

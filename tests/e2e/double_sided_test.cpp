@@ -63,13 +63,6 @@ TEST(DoubleSided, ACommandOnASideDoesWhatItDoesOnThatSideAlone)
     for (const auto& c : cases) {
         for (const int k : {0, 1}) {
             SCOPED_TRACE(testing::Message() << c.what << ", side " << k);
-            const auto with_image = [&](const std::string& image) {
-                std::vector<std::string> args = c.args;
-                for (auto& a : args)
-                    if (a == "IMAGE")
-                        a = image;
-                return args;
-            };
             scratch_dir dsd, ssd;
             for (const scratch_dir* d : {&dsd, &ssd}) {
                 d->write("NEW", std::string(4000, 'n'));
@@ -78,8 +71,8 @@ TEST(DoubleSided, ACommandOnASideDoesWhatItDoesOnThatSideAlone)
             dsd.write("g.dsd", interleave(sides[0], sides[1]));
             ssd.write("x.ssd", sides[k]);
 
-            const outcome on_side = run_vasket(dsd, with_image(k == 0 ? "g.dsd:0" : "g.dsd:2"));
-            const outcome alone = run_vasket(ssd, with_image("x.ssd"));
+            const outcome on_side = run_vasket(dsd, with_image(c.args, k == 0 ? "g.dsd:0" : "g.dsd:2"));
+            const outcome alone = run_vasket(ssd, with_image(c.args, "x.ssd"));
             EXPECT_EQ(on_side.status, alone.status);
             EXPECT_EQ(on_side.out, alone.out);
             ASSERT_EQ(run_vasket(dsd, {"-splitds", "sd", "g.dsd"}).status, 0);

@@ -630,23 +630,16 @@ TEST(MmbImages, ACommandOnAnImageDoesWhatItDoesOnThatImageTakenOut)
     const std::string beeb = three_images();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto with_image = [&](const std::string& image) {
-            std::vector<std::string> args = c.args;
-            for (auto& a : args)
-                if (a == "IMAGE")
-                    a = image;
-            return args;
-        };
         scratch_dir in_place, taken_out;
         for (const scratch_dir* d : {&in_place, &taken_out}) {
             d->write("beeb.mmb", beeb);
             d->write("NEW", std::string(4000, 'n'));
             d->write("NEW.inf", "$.NEW 1900 8023");
         }
-        const outcome r = run_vasket(in_place, with_image("beeb.mmb:1"));
+        const outcome r = run_vasket(in_place, with_image(c.args, "beeb.mmb:1"));
 
         ASSERT_EQ(run_vasket(taken_out, {"-mget", "beeb.mmb", "1", "x.ssd"}).status, 0);
-        const outcome alone = run_vasket(taken_out, with_image("x.ssd"));
+        const outcome alone = run_vasket(taken_out, with_image(c.args, "x.ssd"));
         ASSERT_EQ(run_vasket(taken_out, {"-mput", "beeb.mmb", "1", "x.ssd"}).status, 0);
 
         EXPECT_EQ(r.status, alone.status);

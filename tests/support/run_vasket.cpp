@@ -110,3 +110,11 @@ outcome run_vasket_with(const scratch_dir& dir, const std::vector<std::string>& 
     r.err = slurp(err_path);
     return r;
 }
+
+std::vector<std::string> with_image(std::vector<std::string> args, const std::string& image)
+{
+    for (std::string& a : args)
+        if (a == "IMAGE")
+            a = image;
+    return args;
+}

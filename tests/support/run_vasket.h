@@ -17,6 +17,10 @@ struct outcome {
 outcome run_vasket(const scratch_dir& dir, const std::vector<std::string>& args, const std::string& input = "",
                    const std::string& subdir = "");
 
+// `args` with every word IMAGE replaced by `image`: one table of commands run
+// on several images.
+std::vector<std::string> with_image(std::vector<std::string> args, const std::string& image);
+
 // The path of the binary under test.
 std::string vasket_binary();
 
