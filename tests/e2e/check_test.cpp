@@ -251,8 +251,18 @@ TEST(Json, ReadBackItAgreesWithTheListingOfEachImage)
     dir.write("names.ssd",
               image_with({{'$', "CAF\xE9", 0, 0, "1"}, {'\x7E', "\xC0\xFF", 0, 0, "2"}, {'$', "Q\"B\\", 0, 0, "3"}},
                          "T\"\\\xE9\x80"));
+    // An MMB file with two formatted images, 0 and 2: the table (entry of image i at
+    // 16 (i + 1), its status in byte 15), image i at 8192 + 204800 i; cut after image 2.
+    std::string beeb(8192, '\0');
+    for (int i = 0; i < 511; ++i)
+        beeb[16 * (i + 1) + 15] = '\xF0';
+    beeb[16 + 15] = beeb[48 + 15] = '\x0F';
+    beeb += dir.read("g.ssd");
+    beeb.resize(8192 + 2 * 204800, '\0');
+    beeb += side1;
+    dir.write("beeb.mmb", beeb);
 
-    const std::vector<std::string> images = {"g.ssd", "d.dsd", "damaged.ssd", "names.ssd"};
+    const std::vector<std::string> images = {"g.ssd", "d.dsd", "damaged.ssd", "names.ssd", "beeb.mmb"};
     std::vector<std::string> args = {"-json"};
     args.insert(args.end(), images.begin(), images.end());
     const outcome r = run_vasket(dir, args);
@@ -260,18 +270,21 @@ TEST(Json, ReadBackItAgreesWithTheListingOfEachImage)
     EXPECT_EQ(r.err, "");
 
     const json_value all = parse_json(r.out, true);
-    ASSERT_EQ(all.size(), 5u);
+    ASSERT_EQ(all.size(), 7u);
     const struct {
         const char* name;
         const char* listed_as;
         long side;
+        long number = -1;
     } expected[] = {{"g.ssd", "g.ssd", -1},
                     {"d.dsd:0", "side0.ssd", 0},
                     {"d.dsd:2", "side1.ssd", 1},
                     {"damaged.ssd", "damaged.ssd", -1},
-                    {"names.ssd", "names.ssd", -1}};
+                    {"names.ssd", "names.ssd", -1},
+                    {"beeb.mmb:0", "g.ssd", -1, 0},
+                    {"beeb.mmb:2", "side1.ssd", -1, 2}};
     std::string problems;
-    for (std::size_t i = 0; i < 5; ++i) {
+    for (std::size_t i = 0; i < 7; ++i) {
         const auto& e = expected[i];
         SCOPED_TRACE(e.name);
         const json_value& image = all.at(i);
@@ -282,7 +295,11 @@ TEST(Json, ReadBackItAgreesWithTheListingOfEachImage)
         } else {
             EXPECT_EQ(image.at("side").number(), e.side);
         }
-        EXPECT_TRUE(image.at("number").is_null());
+        if (e.number < 0) {
+            EXPECT_TRUE(image.at("number").is_null());
+        } else {
+            EXPECT_EQ(image.at("number").number(), e.number);
+        }
         expect_agrees(image, listed(dir, "-crc", e.listed_as));
         problems += problem_lines(image);
     }
