@@ -170,11 +170,11 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   repeat 200 a . "$vasket" -c full.mmb
   repeat 200 b . cat table.8k
 
-  line case "-crc of image 300 of the MMB file, 200 times vs cat of 200 KB" "$rounds" 1.25
+  line case "-crc of its image 300, 200 times vs cat of 200 KB" "$rounds" 1.25
   repeat 200 a . "$vasket" -crc full.mmb:300
   repeat 200 b . cat image300.ssd
 
-  line case "-crc of both sides of an 80-track .dsd, 200 times vs of its two sides" "$rounds" 1.25
+  line case "-crc of a full .dsd, 200 times vs -crc of its sides" "$rounds" 1.25
   repeat 200 a . "$vasket" -crc full.dsd
   repeat 200 b . "$vasket" -crc full.0
   repeat 200 b . "$vasket" -crc full.1

@@ -188,8 +188,13 @@ struct verdict {
     // `name` lists as one of `states`; the index of the one it lists as, or -1.
     int lists_as(const std::string& name, const std::vector<listing>& states)
     {
+        return bytes_list_as(name, read(name), states);
+    }
+    // The same for the bytes of one image of a file (a side, an image of an MMB file).
+    int bytes_list_as(const std::string& name, const std::string& img, const std::vector<listing>& states)
+    {
         std::string why;
-        const auto l = list_image(read(name), why);
+        const auto l = list_image(img, why);
         if (!l) {
             bad.push_back(name + " does not list: " + why);
             return -1;
@@ -413,6 +418,61 @@ std::vector<crash_case> converting_cases()
 }
 
 // The archive-file commands: their deletes come after what replaces the deleted file.
+// A side of a double-sided image, track by track: (2t + side) x 2560.
+std::string side_bytes(const std::string& dsd, int side)
+{
+    std::string out;
+    for (std::size_t at = static_cast<std::size_t>(side) * 2560; at < dsd.size(); at += 2 * 2560)
+        out += dsd.substr(at, 2560);
+    return out;
+}
+
+std::vector<crash_case> side_cases()
+{
+    // Side 1 of a .dsd gets the two archive files; side 0 never changes.
+    const std::string side0 = image_with({{'$', "ZERO", 0, 0, std::string(3000, 'z')}}, "ZERO");
+    const std::string image = image_with({on_image}, "DISC");
+    const std::string dsd = interleave(side0, image);
+    const std::vector<listing> adding{listing_of(image), listing_of(image_with({on_image, added_a}, "DISC")),
+                                      listing_of(image_with({on_image, added_a, added_b}, "DISC"))};
+
+    // Image 1 of an MMB file (table entry at 32, bytes at 8192 + 204800) retitled:
+    // its catalogue, then its table title.
+    std::string beeb(8192, '\0');
+    for (int i = 0; i < 511; ++i)
+        beeb[16 * (i + 1) + 15] = '\xF0';
+    beeb.replace(32, 16, std::string("DISC\0\0\0\0\0\0\0\0\0\0\0\x0F", 16));
+    std::string in_slot = image;
+    in_slot.resize(204800, '\0');
+    beeb += std::string(204800, '\0') + in_slot;
+    listing retitled = listing_of(image);
+    retitled.disc.replace(0, 8, std::string("NEW TITL", 8));
+    retitled.disc.replace(8, 4, std::string("E\0\0\0", 4));
+    return {
+        {"-a onto side 2 of a .dsd", with({{"x.dsd", dsd}}, archives), {"-a", "x.dsd:2", "A", "B"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("x.dsd");
+             v.bytes_list_as("x.dsd:2", side_bytes(now, 1), adding);
+             v.expect(side_bytes(now, 0).starts_with(side_bytes(dsd, 0)), "side 0 changed");
+             for (const auto& [name, bytes] : archives)
+                 v.whole(name, bytes);
+         },
+         {}},
+        {"-title of an MMB image", {{"b.mmb", beeb}}, {"-title", "b.mmb:1", "NEW TITLE"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("b.mmb");
+             const int state = v.bytes_list_as("b.mmb:1", now.substr(8192 + 204800), {listing_of(image), retitled});
+             const std::string title = now.substr(32, 12);
+             v.expect(title == std::string("DISC\0\0\0\0\0\0\0\0", 12) ||
+                          (state == 1 && title == std::string("NEW TITLE\0\0\0", 12)),
+                      "the table title is neither the old one nor the image's");
+             v.expect(now.substr(44) .substr(0, 8192 - 44) == beeb.substr(44, 8192 - 44), "the table changed elsewhere");
+             v.expect(now.substr(0, 32) == beeb.substr(0, 32), "the table changed elsewhere");
+         },
+         {}},
+    };
+}
+
 std::vector<crash_case> deleting_cases()
 {
     const std::string image = image_with({{'$', "A", 0x1900, 0x8023, "abc"}, {'$', "B", 0, 0, "123456789"}});
@@ -629,6 +689,11 @@ TEST_F(Crash, DeletingCompactingAndResizingLeaveACompleteCatalogue)
 TEST_F(Crash, ConversionOutputsAppearWholeOrNotAtAll)
 {
     expect_whole_everywhere(converting_cases());
+}
+
+TEST_F(Crash, ASideOrAnImageOfAContainerChangesAloneAndWhole)
+{
+    expect_whole_everywhere(side_cases());
 }
 
 TEST_F(Crash, ArchiveCommandsDeleteOnlyWhatIsReplaced)
