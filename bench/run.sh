@@ -105,6 +105,11 @@ head -c 8192 full.mmb > table.8k
 # Image 300 of it as a file of its own, for the reference of its listing.
 dd if=full.mmb of=image300.ssd bs=512 skip=$(((8192 + 300 * 204800) / 512)) count=400 status=none
 
+# A small MMB file for the slot commands: the table and images 0-2, cut after them;
+# and the 16 bytes of one table entry, for the reference of a table change.
+head -c $((8192 + 3 * 204800)) full.mmb > small.mmb
+dd if=full.mmb of=entry.16 bs=16 skip=2 count=1 status=none
+
 # A full 80-track double-sided image, the full image on both sides, and its two sides.
 quiet "$vasket" -interss sd full.ssd full.ssd full.dsd
 quiet "$vasket" -splitds sd full.dsd
@@ -173,6 +178,39 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line case "-crc of its image 300, 200 times vs cat of 200 KB" "$rounds" 1.25
   repeat 200 a . "$vasket" -crc full.mmb:300
   repeat 200 b . cat image300.ssd
+
+  # The slot commands, each on its own copy of the small MMB file, against dd
+  # moving the bytes the command moves: an image (200 KB) in or out, one table
+  # entry (16 bytes) in place, or the 8 KB table of a new file.
+  mmb_copies() { echo "rm -rf $1 && mkdir $1 && for i in \$(seq 1 100); do cp small.mmb $1/\$i.mmb; done"; }
+  line case "-mput of an image, 100 times vs dd of 200 KB" "$rounds" 1.5
+  line prep a "$(mmb_copies put_a)"
+  line prep b "$(mmb_copies put_b)"
+  repeat 100 a put_a "$vasket" -mput @.mmb 1 "$work/full.ssd"
+  repeat 100 b put_b dd if="$work/full.ssd" of=@.mmb bs=512 seek=416 count=400 conv=notrunc status=none
+  line case "-mget of an image, 100 times vs dd of 200 KB" "$rounds" 1.5
+  line prep a 'rm -rf get_a && mkdir get_a'
+  line prep b 'rm -rf get_b && mkdir get_b'
+  repeat 100 a get_a "$vasket" -mget "$work/small.mmb" 1 @.ssd
+  repeat 100 b get_b dd if="$work/small.mmb" of=@.ssd bs=512 skip=416 count=400 status=none
+  slot_case() { # the option word, its arguments after the MMB file
+    local word=$1
+    shift
+    line case "$word of a slot, 100 times vs dd of 16 bytes" "$rounds" 1.5
+    line prep a "$(mmb_copies slot_a)"
+    line prep b "$(mmb_copies slot_b)"
+    repeat 100 a slot_a "$vasket" "$word" @.mmb "$@"
+    repeat 100 b slot_b dd if="$work/entry.16" of=@.mmb bs=16 seek=2 count=1 conv=notrunc status=none
+  }
+  slot_case -mlock 1
+  slot_case -munlock 1
+  slot_case -mrm 2
+  slot_case -mdrive 0 2
+  line case "-mnew, 100 times vs dd of the 8 KB table" "$rounds" 1.5
+  line prep a 'rm -rf new_a && mkdir new_a'
+  line prep b 'rm -rf new_b && mkdir new_b'
+  repeat 100 a new_a "$vasket" -mnew @.mmb
+  repeat 100 b new_b dd if="$work/table.8k" of=@.mmb bs=8192 count=1 status=none
 
   line case "-crc of a full .dsd, 200 times vs -crc of its sides" "$rounds" 1.25
   repeat 200 a . "$vasket" -crc full.dsd

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -108,41 +109,129 @@ std::vector<bench_case> read_cases(const char* name)
     return cases;
 }
 
-// Runs one command to its end; returns its peak resident set in kB. The child is
-// forked, not spawned with a shared address space: the kernel counts the memory
-// a process had before its exec into its peak, and a forked child has only the
-// pages it copied, not this runner's program and libraries.
-long run(const command& cmd)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : cmd.args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+// The commands are forked by a launcher process made at start-up, before the
+// cases are read. A forked child starts with the anonymous memory of the
+// process it was forked from, and the kernel counts that into the peak of the
+// program it then runs: forked from this runner, every command would show the
+// runner's own heap (the cases) as its peak. The launcher's heap stays small.
+struct launcher {
+    int requests = -1; // to the launcher: the directory, then the arguments
+    int replies = -1;  // from it: the exit status and the peak in kB
+};
+launcher the_launcher;
 
+void write_all(int fd, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0)
+            die("the launcher's pipe broke");
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+bool read_all(int fd, void* data, std::size_t size)
+{
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+struct reply {
+    int status = 0;
+    long peak_kb = 0;
+};
+
+// The launcher: forks and runs each command it is sent, with standard input and
+// output on /dev/null, and sends back how it ended.
+[[noreturn]] void launch_commands(int requests, int replies)
+{
+    for (;;) {
+        std::uint32_t count = 0;
+        if (!read_all(requests, &count, sizeof count))
+            _exit(0);
+        std::vector<std::string> words(count);
+        for (std::string& w : words) {
+            std::uint32_t length = 0;
+            if (!read_all(requests, &length, sizeof length))
+                _exit(1);
+            w.resize(length);
+            if (!read_all(requests, w.data(), length))
+                _exit(1);
+        }
+        std::vector<char*> argv;
+        for (std::size_t i = 1; i < words.size(); ++i)
+            argv.push_back(words[i].data());
+        argv.push_back(nullptr);
+
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null_in = open("/dev/null", O_RDONLY);
+            const int null_out = open("/dev/null", O_WRONLY);
+            if (null_in < 0 || null_out < 0 || dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 ||
+                chdir(words[0].c_str()) != 0)
+                _exit(126);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        reply r;
+        rusage usage{};
+        if (pid < 0 || wait4(pid, &r.status, 0, &usage) != pid)
+            r.status = -1;
+        r.peak_kb = usage.ru_maxrss;
+        write_all(replies, &r, sizeof r);
+    }
+}
+
+void start_launcher()
+{
+    int to[2], from[2];
+    if (pipe(to) != 0 || pipe(from) != 0)
+        die("cannot make the launcher's pipes");
     const pid_t pid = fork();
     if (pid < 0)
-        die("cannot fork");
+        die("cannot fork the launcher");
     if (pid == 0) {
-        const int null_in = open("/dev/null", O_RDONLY);
-        const int null_out = open("/dev/null", O_WRONLY);
-        if (null_in < 0 || null_out < 0 || dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 ||
-            chdir(cmd.dir.c_str()) != 0)
-            _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        close(to[1]);
+        close(from[0]);
+        launch_commands(to[0], from[1]);
     }
+    close(to[0]);
+    close(from[1]);
+    the_launcher = {to[1], from[0]};
+}
 
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+// Runs one command to its end; returns its peak resident set in kB.
+long run(const command& cmd)
+{
+    std::vector<const std::string*> words{&cmd.dir};
+    for (const std::string& a : cmd.args)
+        words.push_back(&a);
+    const auto count = static_cast<std::uint32_t>(words.size());
+    write_all(the_launcher.requests, &count, sizeof count);
+    for (const std::string* w : words) {
+        const auto length = static_cast<std::uint32_t>(w->size());
+        write_all(the_launcher.requests, &length, sizeof length);
+        write_all(the_launcher.requests, w->data(), w->size());
+    }
+    reply r;
+    if (!read_all(the_launcher.replies, &r, sizeof r) || r.status < 0)
         die("lost " + cmd.args[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) {
         std::string line;
         for (const std::string& a : cmd.args)
             line += " " + a;
         die("failed (in " + cmd.dir + "):" + line);
     }
-    return usage.ru_maxrss;
+    return r.peak_kb;
 }
 
 void prepare(const side& s)
@@ -197,6 +286,7 @@ int main(int argc, char* argv[])
     if (argc != 2)
         die("usage: vasket_bench_runner CASES | fill COUNT SEED");
 
+    start_launcher();
     const std::vector<bench_case> cases = read_cases(argv[1]);
     std::printf("%-52s %11s %11s %7s %8s %9s %9s\n", "case (vasket vs reference)", "vasket ms", "ref ms",
                 "ratio", "target", "vasket kB", "ref kB");

@@ -73,16 +73,21 @@ TEST(FileCrc, KnownValues)
 TEST(FileCrc, TableStepsAgreeWithTheBitByBitDefinition)
 {
     std::mt19937 random(1021);
-    std::vector<std::uint8_t> bytes(600);
+    std::vector<std::uint8_t> bytes(1200);
     for (auto& b : bytes)
         b = static_cast<std::uint8_t>(random());
 
-    for (std::size_t length = 0; length <= bytes.size(); length += (length < 40 ? 1 : 37)) {
+    for (std::size_t length = 0; length <= bytes.size(); length += (length < 300 ? 1 : 37)) {
         const std::span<const std::uint8_t> all(bytes.data(), length);
         std::uint16_t expected = 0;
         for (const std::uint8_t b : all)
             expected = vasket::bbc_crc_step(expected, b);
         EXPECT_EQ(vasket::bbc_crc(0, all), expected) << "length " << length;
+        // A value carried in enters long runs as it does short ones.
+        std::uint16_t carried = 0xA55A;
+        for (const std::uint8_t b : all)
+            carried = vasket::bbc_crc_step(carried, b);
+        EXPECT_EQ(vasket::bbc_crc(0xA55A, all), carried) << "length " << length << " from A55A";
 
         std::uint16_t pieces = 0;
         for (std::size_t at = 0; at < length;) {
