@@ -79,7 +79,7 @@ private:
 
 // The CRC of each slot's file, lowest on the disc first, through one window of
 // the side that moves only forward over files that follow each other: a full
-// image is read in a few large pieces, each byte once. None for a file that the
+// image is read in one or two large pieces, each byte once. None for a file that the
 // image cuts short.
 std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const catalogue_reading& c, long side_bytes)
 {
@@ -89,7 +89,8 @@ std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const cata
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::ranges::stable_sort(order, {}, [&](std::size_t n) { return entries[n].startsector; });
 
-    std::array<std::uint8_t, 65536> window;
+    // Large enough for a whole 80-track side in one read; made once for the run.
+    static std::vector<std::uint8_t> window(256 * 1024);
     long window_start = 0;
     long window_bytes = 0;
     for (const std::size_t n : order) {

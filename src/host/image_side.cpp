@@ -195,10 +195,11 @@ image_name parse_image_name(const std::string& name, std::string& refusal)
     image_name n;
     n.file = name;
     const std::size_t colon = name.rfind(':');
-    const bool selected = !file_exists(name) && colon != std::string::npos && colon > 0 && colon + 1 < name.size() &&
+    const bool selected = colon != std::string::npos && colon > 0 && colon + 1 < name.size() &&
                           colon + 7 >= name.size() &&
                           std::all_of(name.begin() + static_cast<long>(colon) + 1, name.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
+                                      [](char c) { return c >= '0' && c <= '9'; }) &&
+                          !file_exists(name);
     if (selected)
         n.file = name.substr(0, colon);
     n.k = is_double_sided_name(n.file) ? image_name::kind::double_sided
