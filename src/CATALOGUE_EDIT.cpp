@@ -55,8 +55,9 @@ public:
         side_.emplace(image_, side_of(name, image_, side_use::change));
         if (inside_container(name))
             container_image_ = name.selector;
-        if (side_->size() < dfs::catalogue_bytes || side_->read_at(0, cat) < cat.size())
+        if (side_->size() < dfs::catalogue_bytes)
             fail("nothing on the diskimage\n\n");
+        cat = read_catalogue(*side_);
         if (cat[dfs::count_byte] % 8 != 0)
             fail("bad diskimage (fileno byte)\n");
         before_ = cat;

@@ -14,7 +14,6 @@
 
 namespace vasket {
 
-using catalogue_block = std::array<std::uint8_t, dfs::catalogue_bytes>;
 using catalogue_view = std::span<const std::uint8_t, dfs::catalogue_bytes>;
 
 // The entries the count byte gives (count byte / 8; at most 31).
