@@ -4,6 +4,7 @@
 // writes them back in one piece; nothing else on the image moves.
 #include "CATALOGUE_EDIT.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,23 +130,17 @@ void set_locked_flags(int argc, char* argv[], int options, bool locked)
     catalogue_edit edit(disk);
     const std::vector<std::string> names = catalogue_names(edit.cat);
     const name_selection selection(std::move(args), names);
-    std::vector<bool> used(selection.size(), false);
     for (int n = 0; n < static_cast<int>(names.size()); ++n) {
-        const int exact = selection.exact_argument(names[n]);
-        const int pattern = selection.pattern_argument(names[n]);
-        if (exact >= 0)
-            used[exact] = true;
-        if (pattern >= 0)
-            used[pattern] = true;
-        if (exact < 0 && pattern < 0)
+        if (!selection.selects(names[n]))
             continue;
         put_locked(edit.cat, n, locked);
         say(locked ? "File %s locked\n" : "File %s unlocked\n", names[n].c_str());
     }
-    // Every name the list gave is reported, and the rest of the list still done.
+    // Every name of the list that names no file is reported (a name given twice
+    // names its file both times), and the rest of the list still done.
     bool all_found = true;
     for (std::size_t i = 0; i < selection.size(); ++i) {
-        if (!used[i]) {
+        if (std::ranges::none_of(names, [&](const std::string& name) { return selection.names(i, name); })) {
             say("No file %s on the diskimage\n", selection.shown(i).c_str());
             all_found = false;
         }

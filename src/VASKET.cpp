@@ -152,7 +152,7 @@ constexpr const char* help_text[] = {
     "",
     "IMAGE   a .ssd is one side; a .dsd holds two, interleaved, and IMAGE:0 or",
     "        IMAGE:2 (IMAGE:1 too) chooses one, as in game.dsd:2. Without a side,",
-    "        -c, -crc and -e take both sides and the other commands side 0.",
+    "        -c, -crc, -e, -check and -json take both sides, the others side 0.",
     "        MMBFILE:N is image N of an MMB file, as in beeb.mmb:12; -check and",
     "        -json take every formatted image of an MMB file named alone.",
     "DFSNAME D.NAME, or NAME for $.NAME; letter case counts. In the lists of -e, -d,",
@@ -450,6 +450,7 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
 {
     const bool extr_list = s.extr && !x.list.empty();
     const bool both_sides = name.double_sided() && name.selector < 0;
+    const bool listing_to_file = s.extr && !extr_list;
     std::vector<side_layout> sides;
     if (both_sides)
         sides = {double_sided_layout(0), double_sided_layout(1)};
@@ -479,15 +480,20 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
         const int side = layout.interleaved ? layout.side : 0;
         image_side view(image, layout);
         // The tests of the catalogue, side by side: the listing file is made only
-        // once the first side has passed them.
+        // once the first side has passed them. The line that names the side comes
+        // first, so that a side that fails its tests is named too.
+        const auto side_line = [&] { say_to(listing, side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n"); };
+        const bool named_first = both_sides && (!listing_to_file || x.listing_open);
+        if (named_first)
+            side_line();
         if (view.size() < dfs::catalogue_bytes)
             fail("nothing on the diskimage\n\n");
         const catalogue_header header = read_catalogue_header(view);
         if (header.files % 8 != 0)
             fail("bad diskimage (fileno byte)\n");
         open_listing();
-        if (both_sides)
-            say_to(listing, side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n");
+        if (both_sides && !named_first)
+            side_line();
         x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
         all_written = catalogue_pass(view, header, s, x, listing) && all_written;
         entries += header.rfiles;
@@ -704,6 +710,8 @@ int vasket_main(int argc, char* argv[])
 
     // 6. -new replaces any file of that name; an MMB file is made by -mnew.
     if (s.make_new) {
+        if (name.double_sided() && name.selector >= 0)
+            fail("File %s: -new makes the whole image, both sides; no side can be named\n", disk.c_str());
         if (inside_container(name))
             fail("File %s is an MMB file: -mnew makes a blank one, -mput puts an image into it\n", disk.c_str());
         new_diskim(disk, 800, name.double_sided());

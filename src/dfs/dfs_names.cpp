@@ -128,6 +128,12 @@ int name_selection::pattern_argument(const std::string& bbcfile_naam) const
     return -1;
 }
 
+bool name_selection::names(std::size_t i, const std::string& bbcfile_naam) const
+{
+    return pattern_[i] ? dfs_pattern_matches(arguments_[i], bbcfile_naam)
+                       : dfs_name_matches(arguments_[i], bbcfile_naam);
+}
+
 std::string name_selection::shown(std::size_t i) const
 {
     if (!pattern_[i])

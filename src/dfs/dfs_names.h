@@ -52,6 +52,9 @@ public:
         return exact_argument(bbcfile_naam) >= 0 || pattern_argument(bbcfile_naam) >= 0;
     }
 
+    // True when argument i, by its own rule, names `bbcfile_naam`.
+    bool names(std::size_t i, const std::string& bbcfile_naam) const;
+
     std::size_t size() const { return arguments_.size(); }
     bool is_pattern(std::size_t i) const { return pattern_[i]; }
     // The argument as D.NAME, for messages: cut as the exact rule cuts it, a

@@ -173,6 +173,13 @@ TEST(Lock, NamesThatMatchNothingAreReportedAndTheRestIsDone)
                          "No file $.ELITE### on the diskimage\n");
 }
 
+TEST(Lock, ANameGivenTwiceNamesItsFileBothTimes)
+{
+    std::string after = disc;
+    after[dir_byte(3)] = static_cast<char>(0xA4);
+    expect_on_every_side("-lock", {"ELITE", "ELITE", "$.ELITE"}, disc, after, 0, "File $.ELITE locked\n");
+}
+
 TEST(Rename, WritesTheNameAndDirectoryAndKeepsTheRestOfTheEntry)
 {
     const struct {
