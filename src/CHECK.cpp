@@ -61,13 +61,20 @@ public:
         say("%s\n", message.c_str());
     }
 
+    // A line of -check that is no problem; -json has no object for it.
+    void note(const std::string& name, const std::string& text)
+    {
+        if (!json_)
+            say("%s: %s\n", name.c_str(), text.c_str());
+    }
+
     bool json() const { return json_; }
 
-    // The end of the array; the exit status.
+    // The end of the array (an empty one when no image was found); the exit status.
     int finish()
     {
-        if (json_ && !first_)
-            say("\n]\n");
+        if (json_)
+            say(first_ ? "[]\n" : "\n]\n");
         return problems_ ? 1 : 0;
     }
 
@@ -165,6 +172,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
     }
     const int first = name.selector < 0 ? 0 : name.selector;
     const int last = name.selector < 0 ? shape.images - 1 : name.selector;
+    int examined = 0;
     for (int n = first; n <= last; ++n) {
         const mmb_image image = find_mmb_image(file, n);
         if (image.state != mmb_image::why::usable) {
@@ -178,7 +186,11 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         label.file = name.file;
         label.number = n;
         examine(side, label, static_cast<int>(mmb::image_bytes / dfs::sector_size), r);
+        ++examined;
     }
+    // An MMB file without a formatted image has nothing to check, and says so.
+    if (examined == 0 && name.selector < 0)
+        r.note(argument, "holds no formatted image");
 }
 
 // One name from the command line: an image, both sides of a .dsd or one of them.
@@ -186,7 +198,7 @@ void examine_name(const std::string& argument, report& r)
 {
     std::string refusal;
     const image_name name = parse_image_name(argument, refusal);
-    if (name.file.empty()) {
+    if (name.file.empty() && !refusal.empty()) {
         if (refusal.ends_with('\n'))
             refusal.pop_back();
         r.refused(argument, refusal);
@@ -198,6 +210,10 @@ void examine_name(const std::string& argument, report& r)
         image_index label;
         label.name = argument;
         label.file = name.file;
+        if (name.k == image_name::kind::double_sided)
+            label.side = name.selector;
+        else if (name.k == image_name::kind::container)
+            label.number = name.selector;
         label.problems.push_back("cannot be opened");
         r.image(label);
         return;

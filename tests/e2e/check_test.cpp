@@ -331,3 +331,22 @@ TEST(Json, AFileTheImageCutsShortHasNoCrcAndTheRestIsStillGiven)
         "cut.ssd: file $.HIGH (slot 0) runs past the end of the image: it needs 1768 bytes, the image holds 1268\n");
     EXPECT_EQ(run_vasket(dir, {"-crc", "cut.ssd"}).status, 1);
 }
+
+TEST(Check, AnMmbFileWithoutImagesAndAnEmptyNameEachGetALine)
+{
+    scratch_dir dir;
+    // A table of unformatted entries (status 0xF0 in byte 15 of each) and nothing after it.
+    std::string blank(8192, '\0');
+    for (int i = 0; i < 511; ++i)
+        blank[16 * (i + 1) + 15] = '\xF0';
+    dir.write("blank.mmb", blank);
+
+    const outcome check = run_vasket(dir, {"-check", "blank.mmb", ""});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "blank.mmb: holds no formatted image\n: cannot be opened\n");
+
+    const outcome json = run_vasket(dir, {"-json", "blank.mmb"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "[]\n");
+    EXPECT_EQ(parse_json(json.out, true).size(), 0u);
+}

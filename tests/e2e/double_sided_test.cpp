@@ -212,3 +212,19 @@ TEST(DoubleSided, ASizeBeyondEightyTracksASideIsRefused)
     EXPECT_EQ(r.out, "File g.dsd: a side of a double-sided image holds at most 800 sectors\n");
     EXPECT_EQ(dir.read("g.dsd"), img);
 }
+
+TEST(DoubleSided, ASideThatDeclaresMoreThanEightyTracksTakesNoFileBeyondThem)
+{
+    scratch_dir dir;
+    // Side 0's catalogue says 1023 sectors; a file past sector 800 would not interleave.
+    const std::string img = interleave(image_with({}, "", 1023), image_with({}, "", 800));
+    dir.write("g.dsd", img);
+    dir.write("BIG", std::string(800 * 256 - 511, 'b')); // sectors 2 to 800
+    dir.write("BIG.inf", "$.BIG 0 0");
+
+    const outcome r = run_vasket(dir, {"-a", "g.dsd", "BIG"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Not enough space on the diskimage\n\n");
+    EXPECT_EQ(dir.read("g.dsd"), img);
+}

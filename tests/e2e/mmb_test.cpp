@@ -429,6 +429,11 @@ TEST(MmbSlots, ReadOnlyUnformattedAndMissingImagesAreRefusedInOneLine)
         {{"-mdrive", "b.mmb", "4", "1"}, "", "Drive 4 is not 0, 1, 2 or 3\n"},
         {{"-mdrive", "b.mmb", "1"}, "", "Usage: -mdrive mmbfile D N\n"},
         {{"-mrm", "b.mmb"}, "", "Usage: -mrm mmbfile N\n"},
+        // One argument too many: nothing of the list is done.
+        {{"-mlock", "b.mmb", "1", "1"}, "", "Usage: -mlock mmbfile N\n"},
+        {{"-mdrive", "b.mmb", "0", "1", "x"}, "", "Usage: -mdrive mmbfile D N\n"},
+        {{"-mget", "b.mmb", "1", "x.ssd", "y.ssd"}, "", "Usage: -mget mmbfile N image\n"},
+        {{"-mnew", "b.mmb", "c.mmb"}, "", "Usage: -mnew mmbfile\n"},
         {{"-mlock"}, "b.mmb\n", "Name of the MMB file?Usage: -mlock mmbfile N\n"},
         {{"-munlock"}, "", "Name of the MMB file?\nno answer: standard input has ended\n"},
         {{"-mrm", "b.ssd", "1"}, "", "File b.ssd is no MMB file: its name does not end in .mmb\n"},
