@@ -88,9 +88,17 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
             if (antwoord == clash_answer::rename_new)
                 infofile = nieuwe_naam; // the user's choice, replaced if it exists
             if (antwoord == clash_answer::rename_existing) {
-                // The existing info file must survive under the typed name.
+                // The existing info file must survive under the typed name, and the
+                // catalogue text being read is never moved away.
+                if (same_file(infofile, cat_naam)) {
+                    say("File %s is the catalogue text itself, %s skipped\n", infofile.c_str(),
+                        bbcfile_naam.c_str());
+                    note_failed_file();
+                    continue;
+                }
                 if (name_taken(nieuwe_naam)) {
                     say("File %s already exists, %s skipped\n", nieuwe_naam.c_str(), bbcfile_naam.c_str());
+                    note_failed_file();
                     continue;
                 }
                 if (!rename_file(infofile, nieuwe_naam)) {
@@ -106,6 +114,7 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
         // the files are compared, so a link or another spelling is caught.
         if (same_file(infofile, cat_naam)) {
             say("File %s is the catalogue text itself, %s skipped\n", infofile.c_str(), bbcfile_naam.c_str());
+            note_failed_file();
             continue;
         }
 

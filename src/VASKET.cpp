@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -266,14 +267,17 @@ struct extraction {
 
 // An archive or info file must never be the image or the listing being written;
 // the files themselves are compared, so links and other spellings are caught.
+// A file refused was asked for and not written: the run ends with status 1.
 bool refused_target(const std::string& target, const extraction& x)
 {
     if (same_file(target, x.disk)) {
         say("File %s is the diskimage itself, skipping file\n", target.c_str());
+        note_failed_file();
         return true;
     }
-    if (x.listing_open && same_file(target, x.catalogus)) {
+    if (x.listing_open && (target == x.catalogus || same_file(target, x.catalogus))) {
         say("File %s is the listing file, skipping file\n", target.c_str());
+        note_failed_file();
         return true;
     }
     return false;
@@ -318,10 +322,12 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
                                                                          : nullptr;
         if (taken != nullptr) {
             say("File %s already exists, skipping file\n", taken->c_str());
+            note_failed_file();
             return false;
         }
         if (!rename_file(extract, nieuwe_naam) || (has_info && !rename_file(info_naam, moved_info))) {
             say("File %s cannot be renamed, skipping file\n", extract.c_str());
+            note_failed_file();
             return false;
         }
     }
@@ -457,51 +463,59 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
     else
         sides = {side_of(name, image, side_use::read)};
 
-    // The listing destination; the listing file must not be the image, which its
-    // creation would empty.
-    byte_file catalogus_file;
+    // The listing destination; the listing file must not be the image. It is
+    // written under a temporary name and takes its own name when complete, so
+    // that a listing that stood there is never lost to a run that dies; a run
+    // that ends on a damaged image keeps the lines written so far.
+    std::optional<whole_file> catalogus_file;
     std::FILE* listing = stdout;
     const auto open_listing = [&] {
         if (!s.extr || extr_list || x.listing_open)
             return;
         if (same_file(x.catalogus, x.disk))
             fail("File %s is the diskimage itself\n", x.catalogus.c_str());
-        catalogus_file = byte_file(x.catalogus, byte_file::mode::text_create);
-        if (!catalogus_file)
+        catalogus_file.emplace(x.catalogus);
+        if (!*catalogus_file)
             fail("File %s cannot be created\n", x.catalogus.c_str());
-        listing = catalogus_file.get_stream();
+        listing = catalogus_file->file().get_stream();
         x.listing_open = true;
     };
 
     const std::string prefix = x.prefix;
     bool all_written = true;
     int entries = 0;
-    for (const side_layout& layout : sides) {
-        const int side = layout.interleaved ? layout.side : 0;
-        image_side view(image, layout);
-        // The tests of the catalogue, side by side: the listing file is made only
-        // once the first side has passed them. The line that names the side comes
-        // first, so that a side that fails its tests is named too.
-        const auto side_line = [&] { say_to(listing, side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n"); };
-        const bool named_first = both_sides && (!listing_to_file || x.listing_open);
-        if (named_first)
-            side_line();
-        if (view.size() < dfs::catalogue_bytes)
-            fail("nothing on the diskimage\n\n");
-        const catalogue_header header = read_catalogue_header(view);
-        if (header.files % 8 != 0)
-            fail("bad diskimage (fileno byte)\n");
-        open_listing();
-        if (both_sides && !named_first)
-            side_line();
-        x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
-        all_written = catalogue_pass(view, header, s, x, listing) && all_written;
-        entries += header.rfiles;
+    try {
+        for (const side_layout& layout : sides) {
+            const int side = layout.interleaved ? layout.side : 0;
+            image_side view(image, layout);
+            // The tests of the catalogue, side by side: the listing file is made only
+            // once the first side has passed them. The line that names the side comes
+            // first, so that a side that fails its tests is named too.
+            const auto side_line = [&] { say_to(listing, side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n"); };
+            const bool named_first = both_sides && (!listing_to_file || x.listing_open);
+            if (named_first)
+                side_line();
+            if (view.size() < dfs::catalogue_bytes)
+                fail("nothing on the diskimage\n\n");
+            const catalogue_header header = read_catalogue_header(view);
+            if (header.files % 8 != 0)
+                fail("bad diskimage (fileno byte)\n");
+            open_listing();
+            if (both_sides && !named_first)
+                side_line();
+            x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
+            all_written = catalogue_pass(view, header, s, x, listing) && all_written;
+            entries += header.rfiles;
+        }
+    } catch (const end_of_run&) {
+        if (x.listing_open)
+            catalogus_file->commit();
+        throw;
     }
 
     bool listing_written = true;
     if (x.listing_open) {
-        listing_written = catalogus_file.close();
+        listing_written = catalogus_file->commit();
         x.listing_open = false;
         if (!listing_written) {
             note_failed_file();
@@ -518,8 +532,12 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
             say("Diskimage %s kept, its other side is still on it\n", x.disk.c_str());
         else if (inside_container(name))
             say("MMB file %s kept, it holds other images\n", x.disk.c_str());
-        else if (all_written && listing_written)
-            remove_file(x.disk);
+        else if (all_written && listing_written) {
+            if (!remove_file(x.disk)) {
+                note_failed_file();
+                say("Diskimage %s cannot be removed\n", x.disk.c_str());
+            }
+        }
         else
             say("Diskimage %s kept, not every file was extracted\n", x.disk.c_str());
     }

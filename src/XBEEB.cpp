@@ -156,6 +156,7 @@ void xbeeb(int argc, char* argv[], int options)
                 const auto typed = xbeeb_host_name(nieuwe_naam);
                 if (!typed || name_taken(*typed)) {
                     say("File %s already exists, skipping file %s\n", nieuwe_naam.c_str(), archive.c_str());
+                    note_failed_file();
                     continue;
                 }
                 nieuwe_naam = *typed;
@@ -213,8 +214,10 @@ void xbeeb(int argc, char* argv[], int options)
             continue;
         }
         steps.keep();
-        if (!same_file(infofile, bbcfile_naam))
-            remove_file(infofile);
+        if (!same_file(infofile, bbcfile_naam) && !remove_file(infofile)) {
+            note_failed_file();
+            say("Info file %s cannot be removed\n", infofile.c_str());
+        }
     }
 }
 

@@ -240,7 +240,7 @@ TEST(Add, RefusalsLeaveImageAndArchiveFilesAlone)
         {"damaged count byte", damaged, {"-abr", "x.ssd", "GAME"}, "", 1, "bad diskimage (fileno byte)\n"},
         {"option word typed", good, {}, "-a x.ssd\n", 1,
          "Which option?Name of the bbc disk image?No archive file list given\n"},
-        {"the image itself", good, {"-abr", "x.ssd", "x.ssd"}, "", 0,
+        {"the image itself", good, {"-abr", "x.ssd", "x.ssd"}, "", 1,
          "Archive file x.ssd is the diskimage itself, skipping file\n\n"},
     };
     for (const auto& c : cases) {

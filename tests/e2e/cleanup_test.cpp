@@ -120,16 +120,16 @@ TEST(Cleanup, FailuresLeaveEveryFileAsItWas)
                              {"HALF", "abc"},
                              {"HALF.inf", "$.HALF 1900"}}; // a load address and no execution address
     const std::string question = "bestand X1 -> GAME:\n" + clash_prompt + "new name?";
-    // A refusal is the run's answer to what it found; a rename that fails is a
-    // failure of the run, which goes on but ends with status 1.
+    // A refusal and a rename that fails both leave a file asked for undone: the
+    // run goes on but ends with status 1.
     const struct {
         const char* input;
         int status;
         std::string out;
     } cases[] = {
         // A typed name that is taken is refused, for answers 2 and 3.
-        {"n OTHER", 0, question + "File OTHER already exists, skipping file X1\n"},
-        {"e OTHER", 0, question + "File OTHER already exists, skipping file X1\n"},
+        {"n OTHER", 1, question + "File OTHER already exists, skipping file X1\n"},
+        {"e OTHER", 1, question + "File OTHER already exists, skipping file X1\n"},
         // A rename that fails.
         {"n nodir/NEW", 1, question + "File X1 cannot be renamed to nodir/NEW, skipping file X1\n"},
         // Answer 3: the existing file cannot be moved aside.

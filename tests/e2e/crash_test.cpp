@@ -500,9 +500,12 @@ std::vector<crash_case> deleting_cases()
              }
          },
          {"x.cat", "x.$_A", "x.$_A.inf", "x.$_B", "x.$_B.inf"}},
-        {"-e over an older file", {{"x.ssd", image}, {"x.$_A", "old"}}, {"-e", "x.ssd"}, "o\n",
+        {"-e over an older file", {{"x.ssd", image}, {"x.$_A", "old"}, {"x.cat", "old listing"}}, {"-e", "x.ssd"}, "o\n",
          [=](verdict& v) {
              v.whole("x.ssd", image);
+             // The listing replaces the old one only when it is complete.
+             const std::string listing = v.read("x.cat");
+             v.expect(listing == "old listing" || listing.ends_with("Total 12 bytes\n"), "x.cat is cut short or lost");
              v.output("x.$_A", "abc", "old");
              v.output("x.$_A.inf", info_a, {}, true);
              v.output("x.$_B", "123456789", {}, true);
@@ -699,4 +702,34 @@ TEST_F(Crash, ASideOrAnImageOfAContainerChangesAloneAndWhole)
 TEST_F(Crash, ArchiveCommandsDeleteOnlyWhatIsReplaced)
 {
     expect_whole_everywhere(deleting_cases());
+}
+
+// A delete that the host refuses is reported in a line of its own naming the
+// file, the file stays, and the run ends with status 1.
+TEST_F(Crash, ADeleteThatFailsIsReportedAndTheFileStays)
+{
+    const std::string image = image_with({{'$', "A", 0x1900, 0x8023, "abc"}});
+    const struct {
+        const char* what;
+        file_map files;
+        std::vector<std::string> args;
+        std::string last_line;
+        std::string stays;
+    } cases[] = {
+        {"-er", {{"x.ssd", image}}, {"-er", "x.ssd"}, "Diskimage x.ssd cannot be removed\n", "x.ssd"},
+        {"-y", {{"long.name", "abc"}, {"long.name.inf", "$.LNG 0 0"}}, {"-y", "long.name"},
+         "Info file long.name.inf cannot be removed\n", "long.name.inf"},
+        {"-x", {{"S", "abc"}, {"S.inf", "$.S 0 0"}}, {"-x", "S"}, "Info file S.inf cannot be removed\n", "S.inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        for (const auto& [name, bytes] : c.files)
+            dir.write(name, bytes);
+        const outcome r = traced_run(strace_, dir, c.args, "",
+                                     {"-o", "/dev/null", "-e", "inject=unlink,unlinkat:error=EIO:when=1"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.out.ends_with(c.last_line)) << r.out;
+        EXPECT_TRUE(dir.exists(c.stays));
+    }
 }

@@ -307,7 +307,7 @@ TEST(ExtractClash, RenameExistingThatCannotMoveTheOldPairSkipsTheEntry)
 
         const outcome r = run_vasket(dir, {"-er", "games.ssd"}, c.input);
 
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt + "new name?" + c.message +
                              "Diskimage games.ssd kept, not every file was extracted\n");
         if (*c.taken != '\0') {
@@ -459,14 +459,14 @@ TEST(Extract, TheImageIsNeverWrittenOver)
     } cases[] = {
         {"listing file", "games.cat", {"-e", "games.cat"}, "", 1, "File games.cat is the diskimage itself\n",
          {"games.cat"}},
-        {"archive file, after answer 1", "ELITE", {"-es#r", "ELITE"}, "o", 0,
+        {"archive file, after answer 1", "ELITE", {"-es#r", "ELITE"}, "o", 1,
          "bestand ELITE -> ELITE:\n" + clash_prompt + "File ELITE is the diskimage itself, skipping file\n" +
              "Diskimage ELITE kept, not every file was extracted\n",
          {"ELITE", "ELITE.cat"}},
-        {"archive file, answer 3", "ELITE", {"-es#", "ELITE"}, "e moved", 0,
+        {"archive file, answer 3", "ELITE", {"-es#", "ELITE"}, "e moved", 1,
          "bestand ELITE -> ELITE:\n" + clash_prompt + "new name?" + "File ELITE is the diskimage itself, skipping file\n",
          {"ELITE", "ELITE.cat"}},
-        {"info file", "ELITE.inf", {"-es#", "ELITE.inf"}, "", 0,
+        {"info file", "ELITE.inf", {"-es#", "ELITE.inf"}, "", 1,
          "File ELITE.inf is the diskimage itself, skipping file\n", {"ELITE.cat", "ELITE.inf"}},
     };
     for (const auto& c : cases) {
@@ -497,7 +497,7 @@ TEST(Extract, AnswerTwoNeverReplacesTheImage)
 
         const outcome r = run_vasket(dir, {"-e", "games.ssd", "ELITE"}, std::string("n ") + typed);
 
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1); // the file asked for was not extracted
         EXPECT_EQ(r.out, "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt + "new name?File " + typed +
                              " is the diskimage itself, skipping file\n"
                              "number of files: 1\n\n1 file\nTotal 3 bytes\n");
@@ -515,7 +515,7 @@ TEST(Extract, AHardLinkToTheImageIsNotWrittenOver)
 
     const outcome r = run_vasket(dir, {"-e", "games.ssd"}, "o");
 
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "bestand games.$_ELITE -> games.$_ELITE:\n" + clash_prompt +
                          "File games.$_ELITE is the diskimage itself, skipping file\n");
     EXPECT_EQ(dir.read("games.ssd"), games_image());

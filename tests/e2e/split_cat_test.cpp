@@ -105,7 +105,8 @@ TEST(SplitCat, ClashAnswers)
         if (std::string(c.input).find("taken") != std::string::npos)
             dir.write("taken.inf", "keep");
         const outcome r = run_vasket(dir, {"-s", "cat.txt"}, c.input);
-        EXPECT_EQ(r.status, 0);
+        // A refusal leaves an entry asked for unwritten.
+        EXPECT_EQ(r.status, c.out.find("skipped") == std::string::npos ? 0 : 1);
         EXPECT_EQ(r.out, c.out);
         file_list names{"cat.txt"};
         for (const auto& [name, text] : c.files) {
@@ -134,6 +135,8 @@ TEST(SplitCat, TheCatalogueTextIsNeverReplaced)
         {"cat.txt", "n soft.txt", question + "new name?File soft.txt is the catalogue text itself, $.GAME skipped\n"},
         // The catalogue text may itself bear the info file's name: answer 1.
         {"$.GAME.inf", "o", question + "File $.GAME.inf is the catalogue text itself, $.GAME skipped\n"},
+        // ... nor is it moved away at answer 3.
+        {"$.GAME.inf", "e kept", question + "new name?File $.GAME.inf is the catalogue text itself, $.GAME skipped\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -147,9 +150,10 @@ TEST(SplitCat, TheCatalogueTextIsNeverReplaced)
 
         const outcome r = run_vasket(dir, {"-s", c.text}, c.input);
 
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 1); // an entry asked for was not written
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(dir.read(c.text), text);
+        EXPECT_FALSE(dir.exists("kept"));
         EXPECT_EQ(dir.read("$.NEXT.inf"), "$.NEXT       1       2");
     }
 }

@@ -121,7 +121,8 @@ TEST(Xbeeb, ClashAnswersAndTheCatalogueRewrite)
                         {"X1.inf", "$.ELITE FF1900 FF8023 L"},
                         {"__CATALOG__", catalogue}});
         const outcome r = run_vasket(dir, {"-x", "X1"}, c.input);
-        EXPECT_EQ(r.status, 0);
+        // A file skipped at a refusal was asked for and not converted.
+        EXPECT_EQ(r.status, c.out.find("skipping") == std::string::npos ? 0 : 1);
         EXPECT_EQ(r.out, c.out);
         expect_files(dir, c.after);
     }
