@@ -63,9 +63,10 @@ void read_full_catalogue(benchmark::State& state)
     vasket::byte_file file(name, vasket::byte_file::mode::read);
     vasket::image_side image(file, vasket::single_sided_layout());
     for (auto _ : state) {
-        const vasket::catalogue_header header = vasket::read_catalogue_header(image);
+        const vasket::catalogue_block cat = vasket::read_catalogue(image);
+        const vasket::catalogue_header header = vasket::decode_header(cat);
         for (int n = 0; n < header.rfiles; ++n)
-            benchmark::DoNotOptimize(vasket::read_catalogue_entry(image, n));
+            benchmark::DoNotOptimize(vasket::decode_entry(cat, n));
     }
     file.close();
     std::filesystem::remove(name);

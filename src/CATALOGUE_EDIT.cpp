@@ -59,7 +59,7 @@ public:
         if (side_->size() < dfs::catalogue_bytes)
             fail("nothing on the diskimage\n\n");
         cat = read_catalogue(*side_);
-        if (cat[dfs::count_byte] % 8 != 0)
+        if (decode_header(cat).files % 8 != 0)
             fail("bad diskimage (fileno byte)\n");
         before_ = cat;
     }

@@ -21,12 +21,6 @@
 namespace vasket {
 
 namespace {
-// The most sectors a side of each kind can hold: the 10-bit field of a
-// single-sided image; 80 tracks of 10 sectors on a side of a double-sided one,
-// all that a drive reads and that -splitds carries.
-constexpr int most_single_sided = 1023;
-constexpr int most_double_sided = 800;
-
 // What the run has reported so far: -check's lines or -json's array.
 class report {
 public:
@@ -86,8 +80,8 @@ private:
 
 // The CRC of each slot's file, lowest on the disc first, through one window of
 // the side that moves only forward over files that follow each other: a full
-// image is read in one or two large pieces, each byte once. None for a file that the
-// image cuts short.
+// image is read in one or two large pieces, each byte once. None for a file
+// that the image cuts short.
 std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const catalogue_reading& c, long side_bytes)
 {
     const auto& entries = c.entries;
@@ -129,7 +123,7 @@ std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const cata
 // One image: a single-sided image, a side of a double-sided one, or an image
 // inside a container. `label` names it; its problems and catalogue are
 // filled in here.
-void examine(image_side& side, image_index label, int most_sectors, report& r)
+void examine(image_side& side, image_index label, report& r)
 {
     std::array<std::uint8_t, dfs::catalogue_bytes> bytes{};
     const std::size_t got = side.read_at(0, bytes);
@@ -138,7 +132,7 @@ void examine(image_side& side, image_index label, int most_sectors, report& r)
     const auto catalogue =
         std::span<const std::uint8_t>(bytes).first(std::min(got, static_cast<std::size_t>(side_bytes)));
 
-    label.problems = catalogue_problems(catalogue, side_bytes, most_sectors);
+    label.problems = catalogue_problems(catalogue, side_bytes, side.layout().most_sectors());
     catalogue_reading reading;
     if (r.json()) {
         reading = read_catalogue_bytes(catalogue);
@@ -185,7 +179,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         label.name = name.shown(n);
         label.file = name.file;
         label.number = n;
-        examine(side, label, static_cast<int>(mmb::image_bytes / dfs::sector_size), r);
+        examine(side, label, r);
         ++examined;
     }
     // An MMB file without a formatted image has nothing to check, and says so.
@@ -225,7 +219,7 @@ void examine_name(const std::string& argument, report& r)
         image_index label;
         label.name = name.file;
         label.file = name.file;
-        examine(side, label, most_single_sided, r);
+        examine(side, label, r);
         break;
     }
     case image_name::kind::double_sided:
@@ -237,7 +231,7 @@ void examine_name(const std::string& argument, report& r)
             label.name = name.shown(s);
             label.file = name.file;
             label.side = s;
-            examine(side, label, most_double_sided, r);
+            examine(side, label, r);
         }
         break;
     case image_name::kind::container: examine_container(file, name, argument, r); break;

@@ -193,9 +193,9 @@ void mmb_put(int argc, char* argv[], int options)
         fail("File %s is larger than an MMB image (%ld bytes)\n", source.c_str(), mmb::image_bytes);
     image_side whole(image, single_sided_layout());
     const catalogue_header header = read_catalogue_header(whole);
-    if (header.sectorsondisk > mmb::image_bytes / dfs::sector_size)
-        fail("File %s has %d sectors: an MMB image holds %ld\n", source.c_str(), header.sectorsondisk,
-             mmb::image_bytes / dfs::sector_size);
+    if (header.sectorsondisk > slot.layout.most_sectors())
+        fail("File %s has %d sectors: an MMB image holds %d\n", source.c_str(), header.sectorsondisk,
+             slot.layout.most_sectors());
 
     // 3. A formatted image is marked unformatted first: a run that stops while
     // the bytes are copied then leaves no image made of two.
@@ -206,11 +206,11 @@ void mmb_put(int argc, char* argv[], int options)
     }
 
     // 4. The bytes, padded with zero bytes to the whole slot.
+    image_side into(mmb, slot.layout);
     image.seek(0);
-    mmb.seek(slot.layout.start);
-    const long copied = copy_bytes(image, mmb, size);
-    write_zeros(mmb, mmb::image_bytes - copied);
-    if (!mmb.flush())
+    const long copied = into.copy_from(image, 0, size);
+    into.write_zeros_at(copied, mmb::image_bytes);
+    if (!into.flush())
         fail("File %s cannot be written\n", name.c_str());
     if (copied != size)
         fail("File %s cannot be read\n", source.c_str());
@@ -241,12 +241,13 @@ void mmb_get(int argc, char* argv[], int options)
         fail("File %s already exists\n", out.c_str());
 
     // What the MMB file holds of the image; a file cut short gives a short image.
-    const long held = image.layout.side_bytes(mmb.size());
+    image_side from(mmb, image.layout);
+    const long held = from.size();
     long copied = 0;
     report_replace(write_replacing(out, byte_file::mode::create,
                                    [&](byte_file& to) {
-                                       mmb.seek(image.layout.start);
-                                       copied = copy_bytes(mmb, to, held);
+                                       image_side into(to, single_sided_layout());
+                                       copied = copy_side_bytes(from, 0, into, 0, held);
                                    }),
                    out);
     if (copied != held) {

@@ -373,9 +373,10 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
 
 // The catalogue pass over one side: the listing of -c and -crc, and the
 // extraction of -e. True when every entry asked for was written in full.
-bool catalogue_pass(image_side& image, const catalogue_header& header, const settings& s, extraction& x,
+bool catalogue_pass(image_side& image, const catalogue_block& cat, const settings& s, extraction& x,
                     std::FILE* listing)
 {
+    const catalogue_header header = decode_header(cat);
     const bool extr_list = s.extr && !x.list.empty();
     if (!extr_list) {
         say_to(listing, "\nDisk :%s", header.bbcdisk_naam.c_str());
@@ -389,18 +390,14 @@ bool catalogue_pass(image_side& image, const catalogue_header& header, const set
     }
 
     // The list's patterns are decided against the whole catalogue first.
-    std::vector<std::string> names;
-    if (extr_list)
-        for (int n = 0; n < header.rfiles; ++n)
-            names.push_back(bbcfile_naam(read_catalogue_entry(image, n)));
-    const name_selection selection(std::vector<std::string>(x.list.begin(), x.list.end()), names);
+    const name_selection selection(std::vector<std::string>(x.list.begin(), x.list.end()), catalogue_names(cat));
 
     std::int32_t filesizesum = 0;
     int rfiles = header.rfiles;
     int extr_list_no = 0;
     bool all_written = true;
     for (int n = 0; n < header.rfiles; ++n) {
-        const catalogue_entry e = read_catalogue_entry(image, n);
+        const catalogue_entry e = decode_entry(cat, n);
         const std::string name = bbcfile_naam(e);
         if (extr_list && !selection.selects(name))
             continue;
@@ -497,14 +494,15 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
                 side_line();
             if (view.size() < dfs::catalogue_bytes)
                 fail("nothing on the diskimage\n\n");
-            const catalogue_header header = read_catalogue_header(view);
+            const catalogue_block cat = read_catalogue(view);
+            const catalogue_header header = decode_header(cat);
             if (header.files % 8 != 0)
                 fail("bad diskimage (fileno byte)\n");
             open_listing();
             if (both_sides && !named_first)
                 side_line();
             x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
-            all_written = catalogue_pass(view, header, s, x, listing) && all_written;
+            all_written = catalogue_pass(view, cat, s, x, listing) && all_written;
             entries += header.rfiles;
         }
     } catch (const end_of_run&) {

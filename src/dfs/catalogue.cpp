@@ -177,6 +177,14 @@ catalogue_block new_catalogue(unsigned size)
     return cat;
 }
 
+std::vector<std::string> catalogue_names(const catalogue_block& cat)
+{
+    std::vector<std::string> names;
+    for (int n = 0; n < decode_header(cat).rfiles; ++n)
+        names.push_back(bbcfile_naam(decode_entry(cat, n)));
+    return names;
+}
+
 std::string stored_name(const catalogue_block& cat, int n)
 {
     const bytes8 stored = half0(cat, n);
@@ -207,11 +215,6 @@ bool write_catalogue(image_side& image, const catalogue_block& cat)
 catalogue_header read_catalogue_header(image_side& image)
 {
     return decode_header(read_catalogue(image));
-}
-
-catalogue_entry read_catalogue_entry(image_side& image, int n)
-{
-    return decode_entry(read_catalogue(image), n);
 }
 
 std::string bbcfile_naam(const catalogue_entry& e)

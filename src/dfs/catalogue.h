@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/byte_file.h"
 #include "host/image_side.h"
@@ -20,9 +21,9 @@ inline constexpr long catalogue_bytes = 512; // shorter images have no catalogue
 inline constexpr int max_entries = 31;
 inline constexpr int moved_slots = 30;        // slots shifted when an entry is inserted
 
-// Offsets within the catalogue: from the image's first byte for a DFS image,
-// from `base` of read_catalogue for a catalogue further on (a 62-file image's
-// second one, a DDOS volume's).
+// Offsets within the catalogue, from its first byte: the start of the side for
+// a DFS image; a catalogue further on (a 62-file image's second one, a DDOS
+// volume's) is read through a side that starts there.
 //                                                  offset   width  content
 constexpr long title_head = 0;                   // 0        8      title characters 1-8
 constexpr long name_of(int n) { return 8 + 8 * n; }   // 8+8n 7     name, blank padded
@@ -117,6 +118,9 @@ void set_boot_and_sectors(catalogue_block& cat, int bootoption, int sectorsondis
 // 12-bit sector count, whose bits 8-11 go into bits 0-3 of byte 262.
 catalogue_block new_catalogue(unsigned size);
 
+// The D.NAME of each live slot, slot 0 first.
+std::vector<std::string> catalogue_names(const catalogue_block& cat);
+
 // Directory character (locked bit removed), "." and slot n's seven name bytes
 // as stored, trailing blanks included; a zero byte ends the name.
 std::string stored_name(const catalogue_block& cat, int n);
@@ -130,10 +134,8 @@ catalogue_block read_catalogue(image_side& image);
 // failed, before or in this one (after a failure before, nothing is written).
 bool write_catalogue(image_side& image, const catalogue_block& cat);
 
-// The header, or slot n's entry: read_catalogue
-// decoded, for a pass that reads the catalogue between files.
+// The header: read_catalogue decoded.
 catalogue_header read_catalogue_header(image_side& image);
-catalogue_entry read_catalogue_entry(image_side& image, int n);
 
 // Directory character, ".", name.
 std::string bbcfile_naam(const catalogue_entry& e);

@@ -4,29 +4,17 @@
 // else on the image moves.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "dfs/catalogue.h"
 
 namespace vasket {
 
-using catalogue_view = std::span<const std::uint8_t, dfs::catalogue_bytes>;
-
-// The entries the count byte gives (count byte / 8; at most 31).
-int live_entries(catalogue_view cat);
-
-// The D.NAME of each live slot, slot 0 first.
-std::vector<std::string> catalogue_names(catalogue_view cat);
-
-bool slot_locked(catalogue_view cat, int slot);
+bool slot_locked(const catalogue_block& cat, int slot);
 
 // The first live slot other than `except` whose name equals `bbcfile_naam` with
 // letter case ignored; -1 when there is none.
-int slot_named_without_case(catalogue_view cat, const std::string& bbcfile_naam, int except = -1);
+int slot_named_without_case(const catalogue_block& cat, const std::string& bbcfile_naam, int except = -1);
 
 // At most 12 characters: 1-8 in bytes 0-7, 9-12 in bytes 256-259, zero bytes
 // after the last one. Longer texts are the caller's to refuse.

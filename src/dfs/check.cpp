@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dfs/dfs_names.h"
 #include "host/output.h"
 
 namespace vasket {
@@ -24,12 +25,10 @@ std::array<std::uint8_t, 8> stored_bytes(std::span<const std::uint8_t> catalogue
 }
 
 // The BBC's DFS compares the directory and all seven name bytes, with the
-// case of the letters a-z ignored; no other byte is folded.
+// case of the letters ignored.
 bool same_name(const std::array<std::uint8_t, 8>& a, const std::array<std::uint8_t, 8>& b)
 {
-    const auto folded = [](std::uint8_t c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
-    return std::equal(a.begin(), a.end(), b.begin(),
-                      [&](std::uint8_t x, std::uint8_t y) { return folded(x) == folded(y); });
+    return dfs_names_equal(std::string(a.begin(), a.end()), std::string(b.begin(), b.end()));
 }
 
 // The first sector after the file.
@@ -109,16 +108,11 @@ catalogue_reading read_catalogue_bytes(std::span<const std::uint8_t> catalogue)
     if (catalogue.size() < static_cast<std::size_t>(dfs::catalogue_bytes))
         return c;
     c.whole = true;
-    const auto at = [&](long offset) { return catalogue[static_cast<std::size_t>(offset)]; };
-    c.header.bbcdisk_naam = decode_title(catalogue.subspan(static_cast<std::size_t>(dfs::title_head), 8).first<8>(),
-                                         catalogue.subspan(static_cast<std::size_t>(dfs::title_tail), 4).first<4>());
-    c.header.files = at(dfs::count_byte);
-    c.header.rfiles = c.header.files / 8;
-    c.header.bootoption = at(dfs::boot_byte) >> 4;
-    c.header.sectorsondisk = (at(dfs::boot_byte) & 3) * 256 + at(dfs::sectors_lo);
+    catalogue_block cat{};
+    std::copy_n(catalogue.begin(), cat.size(), cat.begin());
+    c.header = decode_header(cat);
     for (int n = 0; n < c.header.rfiles; ++n)
-        c.entries.push_back(decode_entry(catalogue.subspan(static_cast<std::size_t>(dfs::name_of(n)), 8).first<8>(),
-                                         catalogue.subspan(static_cast<std::size_t>(dfs::fields_of(n)), 8).first<8>()));
+        c.entries.push_back(decode_entry(cat, n));
     return c;
 }
 

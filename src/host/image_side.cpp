@@ -41,6 +41,16 @@ long side_layout::file_bytes_for(long side_size) const
     return start + 2 * tracks * track_bytes;
 }
 
+int side_layout::most_sectors() const
+{
+    constexpr long sector = 256;
+    if (interleaved)
+        return static_cast<int>(80 * track_bytes / sector);
+    if (limit >= 0)
+        return static_cast<int>(limit / sector);
+    return 1023;
+}
+
 std::size_t image_side::read_at(long offset, std::span<std::uint8_t> into)
 {
     if (offset < 0)
@@ -75,7 +85,9 @@ void image_side::write_at(long offset, std::span<const std::uint8_t> bytes)
         file_.write_at(layout_.file_offset(offset), bytes);
         return;
     }
-    const long file_end = file_.size();
+    // The file's size is asked for once; this side's writes then keep it.
+    if (file_end_ < 0)
+        file_end_ = file_.size();
     std::size_t done = 0;
     while (done < bytes.size() && file_.ok()) {
         const long at = offset + static_cast<long>(done);
@@ -86,10 +98,14 @@ void image_side::write_at(long offset, std::span<const std::uint8_t> bytes)
     }
     // A file that grew ends after a whole track pair, so that it still interleaves.
     const long end = offset + static_cast<long>(bytes.size());
-    const long whole = layout_.file_bytes_for(end);
-    if (file_end >= 0 && layout_.file_offset(end - 1) >= file_end && whole > layout_.file_offset(end - 1) + 1) {
-        file_.seek(layout_.file_offset(end - 1) + 1);
-        write_zeros(file_, whole - layout_.file_offset(end - 1) - 1);
+    const long after_last = layout_.file_offset(end - 1) + 1;
+    if (file_end_ >= 0 && after_last > file_end_) {
+        const long whole = layout_.file_bytes_for(end);
+        if (whole > after_last) {
+            file_.seek(after_last);
+            write_zeros(file_, whole - after_last);
+        }
+        file_end_ = std::max(whole, after_last);
     }
 }
 

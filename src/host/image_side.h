@@ -27,6 +27,11 @@ struct side_layout {
     // The host file's size once the side is `side_size` bytes long: an interleaved
     // file grows by whole track pairs.
     long file_bytes_for(long side_size) const;
+    // The most sectors the side can hold, whatever its catalogue declares: 80
+    // tracks on a side of an interleaved file (all that a drive reads and that
+    // -splitds carries), the room `limit` gives, else the 1023 of the
+    // catalogue's 10-bit count.
+    int most_sectors() const;
 };
 
 // The byte_file calls, at side offsets. A side never reads or writes a byte that
@@ -57,6 +62,7 @@ private:
     byte_file& file_;
     side_layout layout_;
     bool ok_ = true;
+    long file_end_ = -1; // the host file's size as this side's writes left it; -1 unknown
 };
 
 // Copies up to `count` bytes from `from` at `from_offset` to `to` at `to_offset`;
@@ -66,9 +72,6 @@ long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to
 // The layouts of the kinds of image file.
 side_layout single_sided_layout();
 side_layout double_sided_layout(int side);
-
-// Sectors a side of a double-sided image holds: 80 tracks of 10.
-inline constexpr int double_sided_sectors = 800;
 
 // An image name as a user gives it: a host file and, after a colon, which side or
 // image of it. A name that is an existing file is always that file.

@@ -318,7 +318,7 @@ TEST_F(ImageFile, ReadingAFileStopsAtItsLength)
     byte_file file = open(image_with({{'$', "F", 0, 0, std::string(300, 'x')}}));
     vasket::image_side image(file, vasket::single_sided_layout());
     std::string got;
-    vasket::read_dfs_file(image, vasket::read_catalogue_entry(image, 0),
+    vasket::read_dfs_file(image, vasket::decode_entry(vasket::read_catalogue(image), 0),
                           [&got](std::span<const std::uint8_t> bytes) { got.append(bytes.begin(), bytes.end()); });
     EXPECT_EQ(got, std::string(300, 'x'));
 }
