@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BBC_CRC.h"
+#include "commands/BBC_CRC.h"
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
 #include "support/image_builder.h"

@@ -1,7 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "VASKET.h"
+#include "commands/VASKET.h"
 #include "host/output.h"
 
 int main(int argc, char* argv[])

@@ -2,7 +2,7 @@
 // the outputs of -splitds and -w62dfs are named from it.
 #include <gtest/gtest.h>
 
-#include "VASKET.h"
+#include "commands/VASKET.h"
 
 TEST(BaseName, FolderPartStaysWholeAndTheLastComponentIsCut)
 {

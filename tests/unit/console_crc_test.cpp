@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "BBC_CRC.h"
+#include "commands/BBC_CRC.h"
 #include "host/console.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "SPLITS_CAT.h"
-#include "XBEEB.h"
+#include "commands/SPLITS_CAT.h"
+#include "commands/XBEEB.h"
 
 namespace {
 // A stream over `text`, as the catalogue text would deliver it.
