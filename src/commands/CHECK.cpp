@@ -3,17 +3,13 @@
 // Nothing is written to an image.
 #include "CHECK.h"
 
-#include <algorithm>
-#include <array>
-#include <numeric>
-#include <span>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "BBC_CRC.h"
-#include "dfs/check.h"
 #include "dfs/mmb.h"
 #include "dfs/image_json.h"
+#include "fs/filing_system.h"
 #include "host/byte_file.h"
 #include "host/image_side.h"
 #include "host/output.h"
@@ -78,68 +74,19 @@ private:
     bool problems_ = false;
 };
 
-// The CRC of each slot's file, lowest on the disc first, through one window of
-// the side that moves only forward over files that follow each other: a full
-// image is read in one or two large pieces, each byte once. None for a file
-// that the image cuts short.
-std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const catalogue_reading& c, long side_bytes)
+// One image: a single-sided image, a side of a double-sided one, an image
+// inside a container or an ADFS disc, read by the filing system its name
+// gives. `label` names it; its problems and index are filled in here.
+void examine(const image_name& name, image_side& side, image_index label, report& r)
 {
-    const auto& entries = c.entries;
-    std::vector<std::optional<std::uint16_t>> crcs(entries.size());
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, {}, [&](std::size_t n) { return entries[n].startsector; });
-
-    // Large enough for a whole 80-track side in one read; made once for the run.
-    static std::vector<std::uint8_t> window(256 * 1024);
-    long window_start = 0;
-    long window_bytes = 0;
-    for (const std::size_t n : order) {
-        const catalogue_entry& e = entries[n];
-        const long start = static_cast<long>(e.startsector) * dfs::sector_size;
-        if (e.length > 0 && start + static_cast<long>(e.length) > side_bytes)
-            continue;
-        std::uint16_t crc = 0;
-        long at = start;
-        for (long left = e.length; left > 0;) {
-            if (at < window_start || at >= window_start + window_bytes) {
-                window_start = at;
-                window_bytes = static_cast<long>(side.read_at(at, window));
-                if (window_bytes == 0)
-                    break;
-            }
-            const long take = std::min(left, window_start + window_bytes - at);
-            crc = bbc_crc(crc, std::span(window).subspan(static_cast<std::size_t>(at - window_start),
-                                                         static_cast<std::size_t>(take)));
-            at += take;
-            left -= take;
-        }
-        if (at == start + static_cast<long>(e.length))
-            crcs[n] = crc;
-    }
-    return crcs;
-}
-
-// One image: a single-sided image, a side of a double-sided one, or an image
-// inside a container. `label` names it; its problems and catalogue are
-// filled in here.
-void examine(image_side& side, image_index label, report& r)
-{
-    std::array<std::uint8_t, dfs::catalogue_bytes> bytes{};
-    const std::size_t got = side.read_at(0, bytes);
-    const long size = side.size();
-    const long side_bytes = size < 0 ? static_cast<long>(got) : size;
-    const auto catalogue =
-        std::span<const std::uint8_t>(bytes).first(std::min(got, static_cast<std::size_t>(side_bytes)));
-
-    label.problems = catalogue_problems(catalogue, side_bytes, side.layout().most_sectors());
-    catalogue_reading reading;
-    if (r.json()) {
-        reading = read_catalogue_bytes(catalogue);
-        if (reading.whole) {
-            label.catalogue = &reading;
-            label.crcs = file_crcs(side, reading, side_bytes);
-        }
+    const std::unique_ptr<filing_system> disc = open_filing_system(name, side);
+    label.problems = disc->problems();
+    disc_index index;
+    if (r.json() && disc->readable()) {
+        index.fields = disc->fields();
+        index.files = disc->files();
+        label.disc = &index;
+        label.crcs = disc->file_crcs(index.files);
     }
     r.image(label);
 }
@@ -179,7 +126,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         label.name = name.shown(n);
         label.file = name.file;
         label.number = n;
-        examine(side, label, r);
+        examine(name, side, label, r);
         ++examined;
     }
     // An MMB file without a formatted image has nothing to check, and says so.
@@ -214,12 +161,13 @@ void examine_name(const std::string& argument, report& r)
     }
 
     switch (name.k) {
-    case image_name::kind::single_sided: {
-        image_side side(file, single_sided_layout());
+    case image_name::kind::single_sided:
+    case image_name::kind::adfs: {
+        image_side side(file, chosen_side(name));
         image_index label;
         label.name = name.file;
         label.file = name.file;
-        examine(side, label, r);
+        examine(name, side, label, r);
         break;
     }
     case image_name::kind::double_sided:
@@ -231,7 +179,7 @@ void examine_name(const std::string& argument, report& r)
             label.name = name.shown(s);
             label.file = name.file;
             label.side = s;
-            examine(side, label, r);
+            examine(name, side, label, r);
         }
         break;
     case image_name::kind::container: examine_container(file, name, argument, r); break;

@@ -12,12 +12,26 @@ long side_layout::file_offset(long side_offset) const
 {
     if (!interleaved)
         return start + side_offset;
+    int s = side;
+    if (other_side_at >= 0 && side_offset >= other_side_at) {
+        s = 1 - side;
+        side_offset -= other_side_at;
+    }
     const long track = side_offset / track_bytes;
-    return start + (2 * track + side) * track_bytes + side_offset % track_bytes;
+    return start + (2 * track + s) * track_bytes + side_offset % track_bytes;
 }
 
 long side_layout::side_bytes(long file_size) const
 {
+    if (interleaved && other_side_at >= 0) {
+        // Side 0's tracks first; the other side counts only behind a whole first side.
+        side_layout one = *this;
+        one.other_side_at = -1;
+        const long first = std::min(one.side_bytes(file_size), other_side_at);
+        one.side = 1 - side;
+        const long held = first < other_side_at ? first : first + std::min(one.side_bytes(file_size), other_side_at);
+        return limit >= 0 ? std::min(held, limit) : held;
+    }
     long held = 0;
     if (!interleaved) {
         held = std::max(0L, file_size - start);
@@ -37,6 +51,8 @@ long side_layout::file_bytes_for(long side_size) const
 {
     if (!interleaved || side_size == 0)
         return file_offset(side_size);
+    if (other_side_at >= 0 && side_size > other_side_at)
+        return start + 2 * (other_side_at / track_bytes) * track_bytes;
     const long tracks = (side_size + track_bytes - 1) / track_bytes;
     return start + 2 * tracks * track_bytes;
 }
@@ -45,7 +61,7 @@ int side_layout::most_sectors() const
 {
     constexpr long sector = 256;
     if (interleaved)
-        return static_cast<int>(80 * track_bytes / sector);
+        return static_cast<int>((other_side_at >= 0 ? 2 : 1) * 80 * track_bytes / sector);
     if (limit >= 0)
         return static_cast<int>(limit / sector);
     return 1023;
@@ -168,13 +184,6 @@ side_layout double_sided_layout(int side)
     return l;
 }
 
-side_layout chosen_side(const image_name& name)
-{
-    if (name.k == image_name::kind::double_sided)
-        return double_sided_layout(name.selector < 0 ? 0 : name.selector);
-    return single_sided_layout();
-}
-
 namespace {
 bool ends_with_no_case(const std::string& name, const char* tail)
 {
@@ -187,6 +196,25 @@ bool ends_with_no_case(const std::string& name, const char* tail)
 }
 } // namespace
 
+side_layout both_sides_layout(int tracks, int sectors_per_track)
+{
+    side_layout l;
+    l.interleaved = true;
+    l.track_bytes = 256L * sectors_per_track;
+    l.other_side_at = tracks * l.track_bytes;
+    return l;
+}
+
+side_layout chosen_side(const image_name& name)
+{
+    if (name.k == image_name::kind::double_sided)
+        return double_sided_layout(name.selector < 0 ? 0 : name.selector);
+    if (name.k == image_name::kind::adfs && ends_with_no_case(name.file, ".adl"))
+        return both_sides_layout(80, 16);
+    return single_sided_layout();
+}
+
+
 bool is_double_sided_name(const std::string& name)
 {
     return ends_with_no_case(name, ".dsd");
@@ -197,9 +225,15 @@ bool is_container_name(const std::string& name)
     return ends_with_no_case(name, ".mmb");
 }
 
+bool is_adfs_name(const std::string& name)
+{
+    return ends_with_no_case(name, ".adf") || ends_with_no_case(name, ".ads") || ends_with_no_case(name, ".adm") ||
+           ends_with_no_case(name, ".adl");
+}
+
 std::string image_name::shown(int side_or_image) const
 {
-    if (k == kind::single_sided)
+    if (k == kind::single_sided || k == kind::adfs)
         return file;
     if (k == kind::double_sided)
         return file + ":" + (side_or_image == 0 ? "0" : "2");
@@ -220,6 +254,7 @@ image_name parse_image_name(const std::string& name, std::string& refusal)
         n.file = name.substr(0, colon);
     n.k = is_double_sided_name(n.file) ? image_name::kind::double_sided
           : is_container_name(n.file)  ? image_name::kind::container
+          : is_adfs_name(n.file)       ? image_name::kind::adfs
                                        : image_name::kind::single_sided;
     if (!selected)
         return n;
@@ -227,6 +262,7 @@ image_name parse_image_name(const std::string& name, std::string& refusal)
     const int number = std::stoi(name.substr(colon + 1));
     switch (n.k) {
     case image_name::kind::single_sided:
+    case image_name::kind::adfs:
         refusal = formatted("File %s is not a double-sided image: no side can be chosen\n", n.file.c_str());
         n.file.clear();
         break;

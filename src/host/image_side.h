@@ -19,6 +19,9 @@ struct side_layout {
     long track_bytes = 2560;   // 10 sectors of 256; used only when interleaved
     int side = 0;              // 0 or 1; used only when interleaved
     long limit = -1;           // the most bytes the side can hold; -1: no limit
+    // Interleaved only: the side offset at which the disc goes on to the other
+    // side's tracks (a disc numbered across both sides, side 0 first); -1 none.
+    long other_side_at = -1;
 
     // The one place that turns a side offset into a file offset.
     long file_offset(long side_offset) const;
@@ -72,11 +75,14 @@ long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to
 // The layouts of the kinds of image file.
 side_layout single_sided_layout();
 side_layout double_sided_layout(int side);
+// A disc whose sectors are numbered across both sides of an interleaved file:
+// `tracks` tracks of `sectors_per_track` sectors on side 0, then as many on side 1.
+side_layout both_sides_layout(int tracks, int sectors_per_track);
 
 // An image name as a user gives it: a host file and, after a colon, which side or
 // image of it. A name that is an existing file is always that file.
 struct image_name {
-    enum class kind { single_sided, double_sided, container };
+    enum class kind { single_sided, double_sided, container, adfs };
     std::string file;         // the host file
     kind k = kind::single_sided;
     int selector = -1;        // the side (0 or 1) or image number; -1 when none was given
@@ -90,6 +96,9 @@ struct image_name {
 bool is_double_sided_name(const std::string& name);
 // True for a name ending in ".mmb", in any letter case.
 bool is_container_name(const std::string& name);
+// True for a name ending in ".adf", ".ads", ".adm" or ".adl", in any letter case:
+// an ADFS disc.
+bool is_adfs_name(const std::string& name);
 
 // Splits `name` into file and selector. Drive numbers 0 and 2 (and 1) choose the
 // sides of a double-sided image. A selector on another kind of file, or a side that
@@ -97,7 +106,9 @@ bool is_container_name(const std::string& name);
 // empty file name.
 image_name parse_image_name(const std::string& name, std::string& refusal);
 
-// The side a command that works on one side takes: the side named, or side 0.
+// The side a command that works on one side takes: the side named, or side 0;
+// the whole disc of an ADFS image (an .adl one numbered across both sides, 16
+// sectors a track).
 side_layout chosen_side(const image_name& name);
 
 } // namespace vasket

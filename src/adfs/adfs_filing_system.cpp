@@ -1,0 +1,119 @@
+#include "adfs/adfs_filing_system.h"
+
+#include "adfs/adfs_names.h"
+#include "archive/host_names.h"
+#include "dfs/check.h"
+#include "host/output.h"
+
+namespace vasket {
+
+namespace {
+disc_entry interface_entry(const adfs_directory& d, const std::vector<std::string>& parts, const directory_entry& e)
+{
+    disc_entry i;
+    i.name = adfs_full_name(d.full_name, e.name);
+    i.parts = parts;
+    i.parts.push_back(e.name);
+    i.loadaddress = e.loadaddress;
+    i.execaddress = e.execaddress;
+    i.length = e.length;
+    i.startsector = e.startsector;
+    i.locked = e.locked();
+    i.access = access_letters(e.access);
+    i.directory = e.is_directory();
+    return i;
+}
+} // namespace
+
+adfs_filing_system::adfs_filing_system(image_side& side) : filing_system(side)
+{
+    const long size = side.size();
+    disc_ = read_adfs_disc([&side](long offset, std::span<std::uint8_t> into) { return side.read_at(offset, into); },
+                           size < 0 ? 0 : size);
+    fields_.sectors = disc_.map.sectors;
+    fields_.bootoption = disc_.map.bootoption;
+    fields_.free_sectors = disc_.map.free_sectors();
+
+    // Each directory's names from the top, for the host names of its entries.
+    std::vector<std::vector<std::string>> parts(disc_.tree.size());
+    for (std::size_t n = 0; n < disc_.tree.size(); ++n) {
+        const adfs_directory& d = disc_.tree[n];
+        if (d.parent < 0)
+            parts[n] = {"$"};
+        disc_directory shown;
+        shown.name = d.full_name;
+        shown.title = d.title;
+        shown.unread = d.unread;
+        for (std::size_t k = 0; k < d.entries.size(); ++k) {
+            shown.entries.push_back(interface_entry(d, parts[n], d.entries[k]));
+            if (const int sub = d.subdirectories[k]; sub >= 0)
+                parts[static_cast<std::size_t>(sub)] = shown.entries.back().parts;
+        }
+        tree_.push_back(std::move(shown));
+    }
+    if (disc_.root)
+        fields_.title = disc_.tree.front().title;
+}
+
+std::string adfs_filing_system::refusal() const
+{
+    if (disc_.root)
+        return "";
+    return "bad diskimage (no ADFS root directory)\n";
+}
+
+std::optional<std::string> adfs_filing_system::host_name(const disc_entry& e, bool no_bbc_dir) const
+{
+    // Each name becomes a host name of its own, one folder below the other.
+    std::string host;
+    for (std::size_t n = no_bbc_dir ? 1 : 0; n < e.parts.size(); ++n) {
+        const std::string part = host_safe_name(e.parts[n]);
+        if (part.empty())
+            return std::nullopt;
+        host += (host.empty() ? "" : "/") + part;
+    }
+    return host;
+}
+
+std::function<bool(const disc_entry&)> adfs_filing_system::selection(const std::vector<std::string>& list) const
+{
+    // A name or pattern selects the files it names and every file below a
+    // directory it names.
+    return [list](const disc_entry& e) {
+        std::string above;
+        for (const std::string& part : e.parts) {
+            above = above.empty() ? part : adfs_full_name(above, part);
+            for (const std::string& argument : list)
+                if (adfs_name_matches(argument, above))
+                    return true;
+        }
+        return false;
+    };
+}
+
+void adfs_filing_system::list_head(std::FILE* out, const disc_directory& d) const
+{
+    say_to(out, "\nDirectory :%s\n", d.name.c_str());
+    if (!d.unread.empty()) {
+        say_to(out, "%s\n", d.unread.c_str());
+        return;
+    }
+    say_to(out, "Title :%s\n", d.title.empty() ? "(no title)" : d.title.c_str());
+    say_to(out, "Name           Load     Exec   Length Access startsector\n");
+}
+
+void adfs_filing_system::list_columns(std::FILE* out, const disc_entry& e) const
+{
+    say_to(out, "%-10s %8lX %8lX %8lX %-6s", e.parts.back().c_str(), static_cast<unsigned long>(e.loadaddress),
+           static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length), e.access.c_str());
+}
+
+void adfs_filing_system::list_foot(std::FILE* out, int files, long bytes) const
+{
+    say_to(out, "\n%d file%s\n", files, files == 1 ? "" : "s");
+    say_to(out, "Total %ld bytes\n", bytes);
+    say_to(out, "%ld sectors on disk, %ld free\n", fields_.sectors, fields_.free_sectors);
+    say_to(out, "bootoption: %s\n", boot_option_name(fields_.bootoption));
+}
+
+} // namespace vasket

@@ -1,0 +1,100 @@
+#include "fs/filing_system.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#include "commands/BBC_CRC.h"
+#include "adfs/adfs_filing_system.h"
+#include "dfs/dfs_filing_system.h"
+
+namespace vasket {
+
+namespace {
+constexpr long sector_bytes = 256;
+} // namespace
+
+bool filing_system::read_file(const disc_entry& e, const std::function<void(std::span<const std::uint8_t>)>& consumer)
+{
+    std::array<std::uint8_t, 16384> buffer;
+    long offset = e.startsector * sector_bytes;
+    for (std::uint32_t left = e.length; left > 0;) {
+        const std::size_t want = std::min<std::size_t>(left, buffer.size());
+        const std::size_t got = side_.read_at(offset, std::span(buffer).first(want));
+        if (got > 0)
+            consumer(std::span<const std::uint8_t>(buffer).first(got));
+        if (got < want)
+            return false;
+        offset += static_cast<long>(got);
+        left -= static_cast<std::uint32_t>(got);
+    }
+    return true;
+}
+
+// Lowest on the disc first, through one window of the side that moves only
+// forward over files that follow each other: a full image is read in a few
+// large pieces, each byte once.
+std::vector<std::optional<std::uint16_t>> filing_system::file_crcs(const std::vector<disc_entry>& files)
+{
+    std::vector<std::optional<std::uint16_t>> crcs(files.size());
+    std::vector<std::size_t> order(files.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, {}, [&](std::size_t n) { return files[n].startsector; });
+
+    // Large enough for a whole 80-track DFS side in one read; made once for the run.
+    static std::vector<std::uint8_t> window(256 * 1024);
+    long window_start = 0;
+    long window_bytes = 0;
+    for (const std::size_t n : order) {
+        const disc_entry& e = files[n];
+        const long start = e.startsector * sector_bytes;
+        std::uint16_t crc = 0;
+        long at = start;
+        for (long left = e.length; left > 0;) {
+            if (at < window_start || at >= window_start + window_bytes) {
+                window_start = at;
+                window_bytes = static_cast<long>(side_.read_at(at, window));
+                if (window_bytes == 0)
+                    break;
+            }
+            const long take = std::min(left, window_start + window_bytes - at);
+            crc = bbc_crc(crc, std::span(window).subspan(static_cast<std::size_t>(at - window_start),
+                                                         static_cast<std::size_t>(take)));
+            at += take;
+            left -= take;
+        }
+        if (at == start + static_cast<long>(e.length))
+            crcs[n] = crc;
+    }
+    return crcs;
+}
+
+std::vector<disc_entry> filing_system::files() const
+{
+    std::vector<disc_entry> all;
+    for (const disc_directory& d : tree())
+        for (const disc_entry& e : d.entries)
+            if (!e.directory)
+                all.push_back(e);
+    return all;
+}
+
+std::unique_ptr<filing_system> open_filing_system(const image_name& name, image_side& side)
+{
+    if (name.k == image_name::kind::adfs)
+        return std::make_unique<adfs_filing_system>(side);
+    return std::make_unique<dfs_filing_system>(side);
+}
+
+const char* boot_option_name(int bootoption)
+{
+    switch (bootoption) {
+    case 0: return "none";
+    case 1: return "*LOAD !BOOT";
+    case 2: return "*RUN !BOOT";
+    case 3: return "*EXEC !BOOT";
+    default: return "";
+    }
+}
+
+} // namespace vasket
