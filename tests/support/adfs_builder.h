@@ -17,6 +17,22 @@ struct adfs_test_entry {
     long at = -1;                           // the start sector; -1: the next free one
 };
 
+inline adfs_test_entry adfs_file(const std::string& name, std::uint32_t load, std::uint32_t exec,
+                                 const std::string& data, const std::string& access = "WR", long at = -1)
+{
+    adfs_test_entry e;
+    e.name = name, e.load = load, e.exec = exec, e.data = data, e.access = access, e.at = at;
+    return e;
+}
+
+inline adfs_test_entry adfs_dir(const std::string& name, std::vector<adfs_test_entry> entries,
+                                const std::string& title = "", const std::string& access = "DLR")
+{
+    adfs_test_entry e;
+    e.name = name, e.entries = std::move(entries), e.title = title, e.access = access;
+    return e;
+}
+
 struct adfs_test_disc {
     long sectors = 640;                     // S 640, M 1280, L 2560
     int boot = 0;
