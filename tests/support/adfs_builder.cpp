@@ -141,3 +141,15 @@ std::string adfs_l_file(const std::string& logical)
     }
     return file;
 }
+
+std::string test_crc(const std::string& bytes)
+{
+    unsigned crc = 0;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) != 0 ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+    }
+    const char* digits = "0123456789ABCDEF";
+    return {digits[crc >> 12], digits[(crc >> 8) & 15], digits[(crc >> 4) & 15], digits[crc & 15]};
+}

@@ -56,6 +56,10 @@ unsigned adfs_test_check_byte(const std::string& image, std::size_t offset);
 // Sets the check bytes of both map sectors again, after a test changed the map.
 void adfs_fix_map_checks(std::string& image);
 
+// The file CRC of an info file, as four upper-case hexadecimal digits: CRC-16
+// with polynomial 1021, begun at 0 ("abc" gives 9DD6).
+std::string test_crc(const std::string& bytes);
+
 // Offsets in an image from adfs_image.
 constexpr std::size_t adfs_sector(long n) { return static_cast<std::size_t>(n) * 256; }
 constexpr std::size_t adfs_entry(long dir_sector, int n) { return adfs_sector(dir_sector) + 5 + 26 * static_cast<std::size_t>(n); }
