@@ -73,7 +73,7 @@ cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd && mkdir games
 
 # Each row of the table: sides and MMB images where it takes them, file names
 # alone where it takes neither; for a command of many images at every place.
-while IFS=$'\t' read -r word letters takes every offers usage; do
+while IFS=$'\t' read -r word letters group takes every offers usage; do
     [[ $offers == files || $offers == boot_option ]] || continue
     sides='two.dsd' images='beeb.mmb'
     [[ $takes == side || $takes == side_or_mmb_image ]] && sides='two.dsd two.dsd:0 two.dsd:2'

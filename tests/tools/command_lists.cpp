@@ -1,7 +1,8 @@
 // Prints what the table of commands says, for the scripts that hold the
 // documents and the bash completion to it.
 //   command_lists words       one line per option word, fields parted by tabs: the
-//                             word, its letters (- for an exact word), what its image
+//                             word, its letters (- for an exact word), its group
+//                             (information for -V, -H and the like), what its image
 //                             name may be, 1 when every argument is one, what the
 //                             completion offers, and its usage line
 //   command_lists completion  the block of completion/vasket.bash made from the table
@@ -60,8 +61,9 @@ std::vector<const command*> distinct_rows()
 void print_words()
 {
     for (const command* row : distinct_rows())
-        std::printf("%s\t%s\t%s\t%d\t%s\t%s\n", text(row->word).c_str(),
-                    row->prefix() ? text(row->letters).c_str() : "-", takes_name(row->image),
+        std::printf("%s\t%s\t%s\t%s\t%d\t%s\t%s\n", text(row->word).c_str(),
+                    row->prefix() ? text(row->letters).c_str() : "-",
+                    row->where == vasket::group::information ? "information" : "command", takes_name(row->image),
                     row->every_argument ? 1 : 0, offers_name(row->after), text(row->usage).c_str());
 }
 
