@@ -42,8 +42,9 @@ struct command {
     offers after;
     std::string_view synopsis; // --help's left column; empty: the row shares the entry above
     std::string_view help;     // --help's explanation, lines parted by '\n'
-    std::string_view usage;    // the line printed when the arguments do not fit; empty for the
-                               // commands of the first design, which keep their own texts
+    std::string_view usage;    // the line printed when the arguments do not fit (the routine
+                               // calls end_with_usage()); empty for the commands that name
+                               // what is missing in messages of their own
     bool prefix() const { return !letters.empty(); }
 };
 

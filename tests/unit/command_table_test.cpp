@@ -40,8 +40,9 @@ TEST(CommandTable, ExactWordsAreTestedBeforeThePrefixRows)
 
 TEST(CommandTable, RowsKeepTheRulesOfTheOptionWords)
 {
-    // The prefix rows of the first design take every word beginning with -s, -e
-    // and -a; an exact word of that beginning would take one of theirs away.
+    // The prefix rows take every word beginning with -s, -e and -a; an exact
+    // word of that beginning would take one of theirs away (-splitds, tested
+    // first, always has).
     const std::set<std::string> prefixes = {"-s", "-e", "-a"};
     std::set<std::string> words;
     const command* previous = nullptr;
