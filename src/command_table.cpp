@@ -2,6 +2,7 @@
 // group and place where --help is to list it, and its routine in commands/.
 #include "command_table.h"
 
+#include "commands/ADFS_EDIT.h"
 #include "commands/ARCHIEF.h"
 #include "commands/BBC_CRC.h"
 #include "commands/CATALOGUE_EDIT.h"
@@ -89,6 +90,9 @@ constexpr command table[] = {
      "-unlock IMAGE DFSNAME...", "unlock files", "Usage: vasket -unlock IMAGE DFSNAME..."},
     {"-ren", "", plain<rename_on_image>, disc_images, side_or_mmb_image, false, files,
      "-ren IMAGE OLD NEW", "rename a file", "Usage: vasket -ren IMAGE OLD NEW"},
+    {"-cdir", "", plain<make_directories>, disc_images, whole_image, false, files,
+     "-cdir IMAGE ADFSNAME...", "make directories on an ADFS image ($.GAMES)",
+     "Usage: vasket -cdir IMAGE ADFSNAME..."},
     // Without an image, these say "No image list given", as the listing commands
     // of many images do.
     {"-check", "", with_status<check_images>, disc_images, side_or_mmb_image, true, files,

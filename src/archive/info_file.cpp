@@ -1,5 +1,6 @@
 #include "archive/info_file.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "host/console.h"
@@ -119,6 +120,30 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
     }
 
     // 5. The rest of the line, its line end included.
+    line.rest_string = read_line_piece(info, rest_limit);
+    return line;
+}
+
+info_line read_adfs_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit)
+{
+    info_line line;
+    const std::string token = read_word(255, info).value_or("");
+    const bool hexadecimal = !token.empty() && std::ranges::all_of(token, [](char c) { return hex_digit(c) >= 0; });
+    if (!token.empty() && (token.find('.') != std::string::npos || !hexadecimal)) {
+        line.bbcfile_naam = token;
+        line.has_name = true;
+    } else {
+        line.bbcfile_naam = archive.substr(archive.rfind('/') + 1);
+        std::fseek(info, 0, SEEK_SET);
+    }
+    if (const auto load = read_hex(info)) {
+        line.loadaddress = *load;
+        line.load_read = true;
+        if (const auto exec = read_hex(info)) {
+            line.execaddress = *exec;
+            line.exec_read = true;
+        }
+    }
     line.rest_string = read_line_piece(info, rest_limit);
     return line;
 }

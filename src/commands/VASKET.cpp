@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ADFS_EDIT.h"
 #include "BBC_CRC.h"
 #include "DISKB_ADD.h"
 #include "EXPAND_IM.h"
@@ -480,6 +481,17 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     // An MMB file named without an image number: -c lists its table of images.
     if (optstring == "-c" && name.k == image_name::kind::container && name.selector < 0) {
         mmb_catalogue(disk);
+        return 0;
+    }
+
+    // An ADFS disc is changed by its own commands; it is listed, extracted and
+    // checked through its filing system as every image is.
+    if (name.k == image_name::kind::adfs && (s.make_new || s.add || s.min || s.expand != 0)) {
+        change_adfs_image(name, s.make_new ? adfs_change_command::make_new
+                                : s.add    ? adfs_change_command::add
+                                : s.min    ? adfs_change_command::compact
+                                           : adfs_change_command::resize,
+                          argc, argv, options, s.remove_file, s.info);
         return 0;
     }
 
