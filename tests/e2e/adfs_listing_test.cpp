@@ -226,7 +226,7 @@ TEST(AdfsExtract, AListTakesFullNamesPatternsPerPartAndDirectories)
         std::string expected;
         long total = 0;
         for (const std::string& f : c.written) {
-            expected += " " + f + "\n";
+            expected += " " + f + "\n\n"; // the host name, and the end of its line
             total += f == "$/ELITE" ? 600 : f == "$/ZAP" ? 9 : 3;
         }
         const std::size_t n = c.written.size();
