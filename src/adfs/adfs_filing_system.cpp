@@ -55,11 +55,12 @@ adfs_filing_system::adfs_filing_system(image_side& side) : filing_system(side)
         fields_.title = disc_.tree.front().title;
 }
 
-std::string adfs_filing_system::refusal() const
+std::string adfs_filing_system::refusal(const std::string& file) const
 {
     if (disc_.root)
         return "";
-    return "bad diskimage (no ADFS root directory)\n";
+    // The problem that kept $ from being read is the last one found.
+    return formatted("File %s is no ADFS image: %s\n", file.c_str(), disc_.problems.back().c_str());
 }
 
 std::optional<std::string> adfs_filing_system::host_name(const disc_entry& e, bool no_bbc_dir) const

@@ -11,7 +11,7 @@ class adfs_filing_system : public filing_system {
 public:
     explicit adfs_filing_system(image_side& side);
 
-    std::string refusal() const override;
+    std::string refusal(const std::string& file) const override;
     bool readable() const override { return disc_.root; }
     const disc_fields& fields() const override { return fields_; }
     const std::vector<disc_directory>& tree() const override { return tree_; }

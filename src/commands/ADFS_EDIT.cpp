@@ -30,9 +30,18 @@ namespace vasket {
 
 namespace {
 
-// An ADFS disc open for update. A disc with problems is never changed: a run
-// that overlaps a file, or a file listed twice, would lose a file to the next
-// step.
+// A disc without $ is no ADFS disc; a disc with problems is never changed: a
+// run that overlaps a file, or a file listed twice, would lose a file to the
+// next step.
+void refuse_damage(const adfs_disc& disc, const std::string& file)
+{
+    if (!disc.root)
+        fail("File %s is no ADFS image: %s\n", file.c_str(), disc.problems.back().c_str());
+    if (!disc.problems.empty())
+        fail("File %s: the ADFS disc is damaged and is not changed (-check lists its problems)\n", file.c_str());
+}
+
+// An ADFS disc open for update, refused when damaged.
 class adfs_change {
 public:
     explicit adfs_change(const image_name& name) : file_(name.file)
@@ -40,12 +49,9 @@ public:
         image_ = byte_file(name.file, byte_file::mode::read_write);
         if (!image_)
             fail("File %s cannot be opened\n\n", name.file.c_str());
-        side_.emplace(image_, side_of(name, image_, side_use::change));
+        side_.emplace(image_, side_of(name, image_, side_use::change_adfs));
         disc_.emplace(*side_);
-        if (!disc_->disc().root)
-            fail("File %s: bad diskimage (no ADFS root directory)\n", file_.c_str());
-        if (!disc_->disc().problems.empty())
-            fail("File %s: the ADFS disc is damaged and is not changed (-check lists its problems)\n", file_.c_str());
+        refuse_damage(disc_->disc(), file_);
     }
     adfs_change(const adfs_change&) = delete;
     adfs_change& operator=(const adfs_change&) = delete;
@@ -394,7 +400,7 @@ void make_directories(int argc, char* argv[], int options)
     if (name.file.empty())
         fail("%s", refusal.c_str());
     if (name.k != image_name::kind::adfs)
-        fail("File %s is no ADFS image: a DFS directory is the letter before a file's name and needs no making\n",
+        fail("File %s is a DFS image: its directories are the letters before the names of its files\n",
              name.file.c_str());
     const std::vector<std::string> list = arguments_after(argc, argv, options);
     if (list.empty())
@@ -441,14 +447,11 @@ void adfs_compact(const image_name& name)
     byte_file image_file(disk, byte_file::mode::read);
     if (!image_file)
         fail("File %s cannot be opened\n\n", disk.c_str());
-    const side_layout layout = side_of(name, image_file, side_use::change);
+    const side_layout layout = side_of(name, image_file, side_use::change_adfs);
     image_side image(image_file, layout);
     const adfs_image reading(image);
     const adfs_disc& disc = reading.disc();
-    if (!disc.root)
-        fail("File %s: bad diskimage (no ADFS root directory)\n", disk.c_str());
-    if (!disc.problems.empty())
-        fail("File %s: the ADFS disc is damaged and is not changed (-check lists its problems)\n", disk.c_str());
+    refuse_damage(disc, disk);
     const compaction_plan plan = plan_adfs_compaction(disc);
     const long disc_end = disc.map.sectors;
     const bool in_place = std::ranges::all_of(plan.moves, [](const compaction_move& m) { return m.from == m.to; });

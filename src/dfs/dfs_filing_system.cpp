@@ -40,7 +40,7 @@ dfs_filing_system::dfs_filing_system(image_side& side) : filing_system(side)
     tree_.push_back(std::move(catalogue));
 }
 
-std::string dfs_filing_system::refusal() const
+std::string dfs_filing_system::refusal(const std::string&) const
 {
     if (side_bytes_ < dfs::catalogue_bytes)
         return "nothing on the diskimage\n\n";

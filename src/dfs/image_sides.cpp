@@ -5,8 +5,16 @@
 
 namespace vasket {
 
+void refuse_adfs_change(const image_name& name)
+{
+    if (name.k == image_name::kind::adfs)
+        fail("File %s is an ADFS image: only -c, -crc, -e, -check and -json read it\n", name.file.c_str());
+}
+
 side_layout side_of(const image_name& name, byte_file& file, side_use use)
 {
+    if (use == side_use::change)
+        refuse_adfs_change(name);
     if (!inside_container(name))
         return chosen_side(name);
     if (name.selector < 0)
@@ -14,7 +22,7 @@ side_layout side_of(const image_name& name, byte_file& file, side_use use)
     const mmb_image image = find_mmb_image(file, name.selector);
     if (image.state != mmb_image::why::usable)
         fail("%s", mmb_refusal(name.file, name.selector, image).c_str());
-    if (use == side_use::change && image.entry.locked())
+    if (use != side_use::read && image.entry.locked())
         fail("%s", mmb_read_only_refusal(name.file, name.selector).c_str());
     return image.layout;
 }

@@ -54,8 +54,8 @@ public:
     filing_system& operator=(const filing_system&) = delete;
 
     // Why the disc cannot be listed at all, as the message that ends the run
-    // (line ends included); empty when it can.
-    virtual std::string refusal() const = 0;
+    // (line ends included) for the image file `file`; empty when it can.
+    virtual std::string refusal(const std::string& file) const = 0;
     // False when not even the disc's fields could be read.
     virtual bool readable() const = 0;
     virtual const disc_fields& fields() const = 0;
