@@ -127,23 +127,33 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
 info_line read_adfs_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit)
 {
     info_line line;
+    // A name, unless the line is a headless one: a first word that could be a
+    // load address is a name only when two addresses follow it.
     const std::string token = read_word(255, info).value_or("");
     const bool hexadecimal = !token.empty() && std::ranges::all_of(token, [](char c) { return hex_digit(c) >= 0; });
-    if (!token.empty() && (token.find('.') != std::string::npos || !hexadecimal)) {
+    std::optional<std::uint32_t> load;
+    std::optional<std::uint32_t> exec;
+    if (!token.empty() && token.find('.') == std::string::npos && hexadecimal) {
+        load = read_hex(info);
+        exec = load ? read_hex(info) : std::nullopt;
+    }
+    if (!token.empty() && (!hexadecimal || token.find('.') != std::string::npos || exec)) {
         line.bbcfile_naam = token;
         line.has_name = true;
+        if (!exec) {
+            load = read_hex(info);
+            exec = load ? read_hex(info) : std::nullopt;
+        }
     } else {
         line.bbcfile_naam = archive.substr(archive.rfind('/') + 1);
         std::fseek(info, 0, SEEK_SET);
+        load = read_hex(info);
+        exec = load ? read_hex(info) : std::nullopt;
     }
-    if (const auto load = read_hex(info)) {
-        line.loadaddress = *load;
-        line.load_read = true;
-        if (const auto exec = read_hex(info)) {
-            line.execaddress = *exec;
-            line.exec_read = true;
-        }
-    }
+    line.loadaddress = load.value_or(0);
+    line.load_read = load.has_value();
+    line.execaddress = exec.value_or(0);
+    line.exec_read = exec.has_value();
     line.rest_string = read_line_piece(info, rest_limit);
     return line;
 }
