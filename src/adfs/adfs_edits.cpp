@@ -305,4 +305,37 @@ void apply_compaction(directory_block& dir, const compaction_plan& plan, const a
               parent < 0 ? adfs::root_sector : plan.new_directory_sector[static_cast<std::size_t>(parent)]);
 }
 
+std::vector<std::uint8_t> compacted_disc(std::span<const std::uint8_t> before, const adfs_disc& disc,
+                                         const compaction_plan& plan)
+{
+    std::vector<std::uint8_t> after(before.size(), 0);
+    map_sector s0{}, s1{};
+    std::copy_n(before.begin(), adfs::sector_size, s0.begin());
+    std::copy_n(before.begin() + adfs::sector_size, adfs::sector_size, s1.begin());
+    free_space_map map = disc.map;
+    map.runs.clear();
+    if (plan.end_sector < disc.map.sectors)
+        map.runs.push_back({plan.end_sector, disc.map.sectors - plan.end_sector});
+    encode_map(map, s0, s1);
+    std::ranges::copy(s0, after.begin());
+    std::ranges::copy(s1, after.begin() + adfs::sector_size);
+
+    const auto put_directory = [&](int tree_index, long from, long to) {
+        directory_block dir{};
+        std::copy_n(before.begin() + from * adfs::sector_size, dir.size(), dir.begin());
+        apply_compaction(dir, plan, disc, tree_index);
+        std::ranges::copy(dir, after.begin() + to * adfs::sector_size);
+    };
+    put_directory(0, adfs::root_sector, adfs::root_sector);
+    for (const compaction_move& m : plan.moves) {
+        if (m.directory)
+            put_directory(m.tree_index, m.from, m.to);
+        else
+            std::copy_n(before.begin() + m.from * adfs::sector_size,
+                        std::min(m.sectors * adfs::sector_size, static_cast<long>(before.size()) - m.from * adfs::sector_size),
+                        after.begin() + m.to * adfs::sector_size);
+    }
+    return after;
+}
+
 } // namespace vasket

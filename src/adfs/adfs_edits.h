@@ -121,4 +121,11 @@ compaction_plan plan_adfs_compaction(const adfs_disc& disc);
 // parent's new start sector; the sequence number stays.
 void apply_compaction(directory_block& dir, const compaction_plan& plan, const adfs_disc& disc, int tree_index);
 
+// The whole disc laid out by `plan`: the map with one free run after the last
+// thing (its other bytes as they were), each directory moved with its new
+// start sectors, each file's sectors moved; every other byte zero. `before`
+// is the disc's bytes in logical order, as many as the image holds.
+std::vector<std::uint8_t> compacted_disc(std::span<const std::uint8_t> before, const adfs_disc& disc,
+                                         const compaction_plan& plan);
+
 } // namespace vasket

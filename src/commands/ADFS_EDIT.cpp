@@ -465,37 +465,11 @@ void adfs_compact(const image_name& name)
     if (image.read_at(0, before) != before.size())
         fail("File %s cannot be read\n", disk.c_str());
 
-    // 2. The new disc in memory: the map with one run after the last thing,
-    //    each directory with its entries' new start sectors and its parent's,
-    //    each file's sectors; the sectors freed become zero bytes.
-    std::vector<std::uint8_t> after(before.size(), 0);
-    std::copy_n(before.begin(), 2 * adfs::sector_size, after.begin());
-    map_sector s0{}, s1{};
-    std::copy_n(before.begin(), adfs::sector_size, s0.begin());
-    std::copy_n(before.begin() + adfs::sector_size, adfs::sector_size, s1.begin());
-    free_space_map map = disc.map;
-    map.runs.clear();
-    if (plan.end_sector < disc_end)
-        map.runs.push_back({plan.end_sector, disc_end - plan.end_sector});
-    encode_map(map, s0, s1);
-    std::ranges::copy(s0, after.begin());
-    std::ranges::copy(s1, after.begin() + adfs::sector_size);
-    const auto put_directory = [&](int tree_index, long from, long to) {
-        directory_block dir{};
-        std::copy_n(before.begin() + from * adfs::sector_size, dir.size(), dir.begin());
-        apply_compaction(dir, plan, disc, tree_index);
-        std::ranges::copy(dir, after.begin() + to * adfs::sector_size);
-    };
-    put_directory(0, adfs::root_sector, adfs::root_sector);
-    for (const compaction_move& m : plan.moves) {
+    // 2. The new disc in memory; the sectors freed become zero bytes.
+    for (const compaction_move& m : plan.moves)
         if (m.from != m.to)
             say("startsector %4ld > %4ld %s\n", m.from, m.to, m.name.c_str());
-        if (m.directory)
-            put_directory(m.tree_index, m.from, m.to);
-        else
-            std::copy_n(before.begin() + m.from * adfs::sector_size, m.sectors * adfs::sector_size,
-                        after.begin() + m.to * adfs::sector_size);
-    }
+    const std::vector<std::uint8_t> after = compacted_disc(before, disc, plan);
 
     // 3. The old image becomes the backup, a second name of the same file, before
     //    anything is written; the new one takes the image's name only whole.
