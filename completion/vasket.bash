@@ -5,7 +5,7 @@
 # (beeb.mmb:12) wherever the command takes them.
 
 # BEGIN table of commands: written by `make completion` from src/command_table.cpp
-_vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -min -title -opt -lock -unlock -ren -check -json -mnew -mput -mget -mlock -munlock -mrm -mdrive -interss -splitds -ddos2dfs -w62dfs -icrc -y -s -s# -x -xcrc -V --version -H --help'
+_vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -min -title -opt -lock -unlock -ren -cdir -check -json -mnew -mput -mget -mlock -munlock -mrm -mdrive -interss -splitds -ddos2dfs -w62dfs -icrc -y -s -s# -x -xcrc -V --version -H --help'
 # What the arguments of the option word $1 are: _vasket_takes (none, image, side,
 # side_or_mmb_image, mmb_file), _vasket_every (1: every argument is an image name)
 # and _vasket_offers (nothing, files, density, boot_option).
@@ -13,7 +13,7 @@ _vasket_row()
 {
     case $1 in
     -c | -crc | -d | -min | -title | -lock | -unlock | -ren) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=files ;;
-    -new | -max) _vasket_takes=image _vasket_every=0 _vasket_offers=files ;;
+    -new | -max | -cdir) _vasket_takes=image _vasket_every=0 _vasket_offers=files ;;
     -40 | -80) _vasket_takes=side _vasket_every=0 _vasket_offers=files ;;
     -opt) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=boot_option ;;
     -check | -json) _vasket_takes=side_or_mmb_image _vasket_every=1 _vasket_offers=files ;;

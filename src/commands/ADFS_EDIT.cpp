@@ -399,12 +399,12 @@ void make_directories(int argc, char* argv[], int options)
     const image_name name = parse_image_name(given, refusal);
     if (name.file.empty())
         fail("%s", refusal.c_str());
-    if (name.k != image_name::kind::adfs)
-        fail("File %s is a DFS image: its directories are the letters before the names of its files\n",
-             name.file.c_str());
     const std::vector<std::string> list = arguments_after(argc, argv, options);
     if (list.empty())
         end_with_usage();
+    if (name.k != image_name::kind::adfs)
+        fail("File %s is a DFS image: its directories are the letters before the names of its files\n",
+             name.file.c_str());
 
     adfs_change change(name);
     adfs_image& disc = change.disc();

@@ -104,7 +104,7 @@ expect '-s -s# -splitds' -s
 expect '-icrc -interss' -i
 expect '-max -mdrive -mget -min -mlock -mnew -mput -mrm -munlock' -m
 expect '-mlock' -ml
-expect '-c -check -crc' -c
+expect '-c -cdir -check -crc' -c
 expect 'games games.$_ELITE games.ssd' -json ga
 expect '-V' -V
 expect '' games
