@@ -67,8 +67,6 @@ public:
         }
     }
 
-    std::vector<extent> extents;
-
 private:
     void problem(std::string line) { disc_.problems.push_back(std::move(line)); }
 
@@ -119,9 +117,7 @@ private:
         if (block.parent != parent_sector)
             problem(formatted("directory %s at sector %ld has parent sector %ld, not %ld", shown.c_str(), p.sector,
                               block.parent, parent_sector));
-        const int index = static_cast<int>(disc_.tree.size());
-        extents.push_back({p.sector, p.sector + adfs::directory_sectors - 1, index, -1});
-        entry_problems(d, index);
+        entry_problems(d);
         return add(p, std::move(d));
     }
 
@@ -157,8 +153,7 @@ private:
         return false;
     }
 
-    // `d` is to be the tree's directory `index`.
-    void entry_problems(const adfs_directory& d, int index)
+    void entry_problems(const adfs_directory& d)
     {
         const long disc_sectors = disc_.map.sectors;
         for (std::size_t n = 0; n < d.entries.size(); ++n) {
@@ -188,7 +183,6 @@ private:
             if (needs > disc_.image_bytes)
                 problem(formatted("%s runs past the end of the image: it needs %ld bytes, the image holds %ld",
                                   what().c_str(), needs, disc_.image_bytes));
-            extents.push_back({e.startsector, last, index, static_cast<int>(n)});
         }
     }
 
@@ -277,17 +271,33 @@ adfs_disc read_adfs_disc(const disc_reader& read, long image_bytes)
     map_problems(d);
 
     // 2. The tree, from $ down.
-    tree_reader tree(read, d);
-    tree.walk();
-    if (!d.root)
-        return d;
-
-    // 3. What the map says against what the directories hold.
-    std::vector<extent> held = std::move(tree.extents);
-    held.push_back({0, 1, -1, -1});
-    overlap_problems(d, held, d.problems);
-    run_problems(d, held, d.problems);
+    tree_reader(read, d).walk();
     return d;
+}
+
+std::vector<std::string> adfs_sector_problems(const adfs_disc& d)
+{
+    std::vector<std::string> problems;
+    if (!d.root)
+        return problems;
+    // What holds sectors: the map, each directory read, each file of some length.
+    std::vector<extent> held;
+    for (std::size_t i = 0; i < d.tree.size(); ++i) {
+        const adfs_directory& dir = d.tree[i];
+        if (!dir.unread.empty())
+            continue;
+        held.push_back({dir.sector, dir.sector + adfs::directory_sectors - 1, static_cast<int>(i), -1});
+        for (std::size_t n = 0; n < dir.entries.size(); ++n) {
+            const directory_entry& e = dir.entries[n];
+            if (!e.is_directory() && e.length > 0)
+                held.push_back({e.startsector, e.startsector + sectors_for(e.length) - 1, static_cast<int>(i),
+                                static_cast<int>(n)});
+        }
+    }
+    held.push_back({0, 1, -1, -1});
+    overlap_problems(d, held, problems);
+    run_problems(d, held, problems);
+    return problems;
 }
 
 } // namespace vasket

@@ -57,6 +57,14 @@ adfs_filing_system::adfs_filing_system(image_side& side) : filing_system(side)
         fields_.title = disc_.tree.front().title;
 }
 
+std::vector<std::string> adfs_filing_system::problems() const
+{
+    std::vector<std::string> all = disc_.problems;
+    for (std::string& line : adfs_sector_problems(disc_))
+        all.push_back(std::move(line));
+    return all;
+}
+
 std::string adfs_filing_system::refusal(const std::string& file) const
 {
     if (disc_.root)
