@@ -114,6 +114,11 @@ dd if=full.mmb of=entry.16 bs=16 skip=2 count=1 status=none
 quiet "$vasket" -interss sd full.ssd full.ssd full.dsd
 quiet "$vasket" -splitds sd full.dsd
 
+# A full ADFS L image (640 KB: 312 files in $ and 10 directories), and what one
+# extraction leaves, as a tar file for the reference.
+"$runner" adfs-l > full.adl
+mkdir adfs_once && cp full.adl adfs_once/ && (cd adfs_once && quiet "$vasket" -e full.adl && rm full.adl && tar -cf ../full_adl.tar .)
+
 # The cases, in the runner's tab-separated lines; in a repeated line, @ stands
 # for the number of the repetition.
 line() { local IFS=$'\t'; echo "$*"; }
@@ -136,6 +141,16 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line prep b 'rm -rf et && mkdir et && for i in $(seq 1 200); do mkdir et/$i; done'
   repeat 200 a ev/@ "$vasket" -e full.ssd
   repeat 200 b et/@ tar -xf "$work/full.tar"
+
+  line case "-crc of a full ADFS L image, 200 times vs cat" "$rounds" 1.25
+  repeat 200 a . "$vasket" -crc full.adl
+  repeat 200 b . cat full.adl
+
+  line case "-e of a full ADFS L image, 50 times vs tar -x" "$rounds" 1.25
+  line prep a 'rm -rf av && mkdir av && for i in $(seq 1 50); do mkdir av/$i && ln full.adl av/$i/; done'
+  line prep b 'rm -rf at && mkdir at && for i in $(seq 1 50); do mkdir at/$i; done'
+  repeat 50 a av/@ "$vasket" -e full.adl
+  repeat 50 b at/@ tar -xf "$work/full_adl.tar"
 
   line case "-icrc of 2,000 archive files vs cksum" "$rounds" 1.25
   line a icrc "$vasket" -icrc "${icrc_archives[@]}"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "adfs/adfs_disc.h"
 #include "harness.h"
@@ -21,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return into.size();
         },
         image_bytes);
-    for (const std::string& problem : disc.problems)
+    std::vector<std::string> problems = disc.problems;
+    for (const std::string& line : vasket::adfs_sector_problems(disc))
+        problems.push_back(line);
+    for (const std::string& problem : problems)
         if (problem.empty() ||
             !std::all_of(problem.begin(), problem.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
             __builtin_trap();

@@ -18,7 +18,7 @@ using bytes = std::vector<std::uint8_t>;
 
 vasket::adfs_disc read(const bytes& img)
 {
-    return vasket::read_adfs_disc(
+    vasket::adfs_disc disc = vasket::read_adfs_disc(
         [&](long offset, std::span<std::uint8_t> into) {
             if (offset < 0 || offset + static_cast<long>(into.size()) > static_cast<long>(img.size()))
                 __builtin_trap();
@@ -26,6 +26,9 @@ vasket::adfs_disc read(const bytes& img)
             return into.size();
         },
         static_cast<long>(img.size()));
+    for (std::string& line : vasket::adfs_sector_problems(disc))
+        disc.problems.push_back(std::move(line));
+    return disc;
 }
 
 void put_map(bytes& img, const vasket::free_space_map& map)

@@ -52,23 +52,23 @@ using enum offers;
 constexpr command table[] = {
     // word, letters, run, group, image, every argument, completion,
     // --help synopsis, --help text, usage line
-    {"-c", "", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-c", "", image_command, disc_images, any_image, false, files,
      "-c IMAGE", "list the catalogue", ""},
-    {"-crc", "", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-crc", "", image_command, disc_images, any_image, false, files,
      "-crc IMAGE", "list the catalogue with the CRC of every file", ""},
-    {"-e", "sd#br", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-e", "sd#br", image_command, disc_images, any_image, false, files,
      "-e[s|d][#][b][r] IMAGE [DFSNAME...]",
      "extract the files named, or every file and the\n"
      "listing (BASE.cat), to archive files and info files;\n"
      "s: no BASE. prefix, d: into a new directory BASE,\n"
      "#: no DFS directory in the host names, b: no info\n"
      "files, r: delete the image after a full extraction", ""},
-    {"-a", "br", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-a", "br", image_command, disc_images, any_image, false, files,
      "-a[b][r] IMAGE ARCHIVE...",
      "put archive files on the image (made when missing);\n"
      "b: no info files, r: delete each one once added;\n"
      "a name already on the image is skipped", ""},
-    {"-d", "", plain<del_from_im>, disc_images, side_or_mmb_image, false, files,
+    {"-d", "", plain<del_from_im>, disc_images, any_image, false, files,
      "-d IMAGE [DFSNAME...]", "remove files from the catalogue", ""},
     {"-new", "", image_command, disc_images, whole_image, false, files,
      "-new IMAGE", "make an empty image of 800 sectors", ""},
@@ -76,33 +76,33 @@ constexpr command table[] = {
      "-40|-80|-max IMAGE", "set the size to 400, 800 or 1023 sectors", ""},
     {"-80", "", image_command, disc_images, side, false, files, "", "", ""},
     {"-max", "", image_command, disc_images, whole_image, false, files, "", "", ""},
-    {"-min", "", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-min", "", image_command, disc_images, any_image, false, files,
      "-min IMAGE", "close the gaps between files (the old image: IMAGE%)", ""},
-    {"-title", "", plain<set_title>, disc_images, side_or_mmb_image, false, files,
+    {"-title", "", plain<set_title>, disc_images, any_image, false, files,
      "-title IMAGE TEXT", "set the title (at most 12 characters; '' clears it)",
      "Usage: vasket -title IMAGE TEXT"},
-    {"-opt", "", plain<set_boot_option>, disc_images, side_or_mmb_image, false, boot_option_after_image,
+    {"-opt", "", plain<set_boot_option>, disc_images, any_image, false, boot_option_after_image,
      "-opt IMAGE N", "set the boot option (0 none, 1 load, 2 run, 3 exec)",
      "Usage: vasket -opt IMAGE N"},
-    {"-lock", "", plain<set_locked_flags, true>, disc_images, side_or_mmb_image, false, files,
+    {"-lock", "", plain<set_locked_flags, true>, disc_images, any_image, false, files,
      "-lock IMAGE DFSNAME...", "lock files", "Usage: vasket -lock IMAGE DFSNAME..."},
-    {"-unlock", "", plain<set_locked_flags, false>, disc_images, side_or_mmb_image, false, files,
+    {"-unlock", "", plain<set_locked_flags, false>, disc_images, any_image, false, files,
      "-unlock IMAGE DFSNAME...", "unlock files", "Usage: vasket -unlock IMAGE DFSNAME..."},
-    {"-ren", "", plain<rename_on_image>, disc_images, side_or_mmb_image, false, files,
+    {"-ren", "", plain<rename_on_image>, disc_images, any_image, false, files,
      "-ren IMAGE OLD NEW", "rename a file", "Usage: vasket -ren IMAGE OLD NEW"},
-    {"-cdir", "", plain<make_directories>, disc_images, whole_image, false, files,
+    {"-cdir", "", plain<make_directories>, disc_images, any_image, false, files,
      "-cdir IMAGE ADFSNAME...", "make directories on an ADFS image ($.GAMES)",
      "Usage: vasket -cdir IMAGE ADFSNAME..."},
     // Without an image, these say "No image list given", as the listing commands
     // of many images do.
-    {"-check", "", with_status<check_images>, disc_images, side_or_mmb_image, true, files,
+    {"-check", "", with_status<check_images>, disc_images, any_image, true, files,
      "-check IMAGE...", "check images for damage", ""},
-    {"-json", "", with_status<json_images>, disc_images, side_or_mmb_image, true, files,
+    {"-json", "", with_status<json_images>, disc_images, any_image, true, files,
      "-json IMAGE...", "index images as JSON", ""},
 
     // -c of an MMB file is the -c above, which tells the two apart by the name;
     // this row only lists it here in --help.
-    {"-c", "", image_command, mmb_files, side_or_mmb_image, false, files,
+    {"-c", "", image_command, mmb_files, any_image, false, files,
      "-c MMBFILE", "list its images", ""},
     {"-mnew", "", plain<mmb_new>, mmb_files, mmb_file, false, files,
      "-mnew MMBFILE", "make a blank MMB file of 511 images", "Usage: -mnew mmbfile"},

@@ -15,12 +15,25 @@ namespace {
 struct extent {
     long first = 0;
     long last = 0;      // inclusive
-    std::string what;   // "file $.ELITE"
+    int directory = -1; // its directory's index in the tree; -1 for the map
+    int entry = -1;     // its entry there; -1 for the directory itself
 };
 
-std::string sectors_text(const extent& e)
+// "file $.ELITE", made only for a line that names it.
+std::string what(const adfs_disc& d, const extent& e)
 {
-    return formatted("%s (sectors %ld to %ld)", e.what.c_str(), e.first, e.last);
+    if (e.directory < 0)
+        return "the free-space map";
+    const adfs_directory& dir = d.tree[static_cast<std::size_t>(e.directory)];
+    if (e.entry < 0)
+        return "directory " + shown_name(dir.full_name);
+    const directory_entry& entry = dir.entries[static_cast<std::size_t>(e.entry)];
+    return (entry.is_directory() ? "directory " : "file ") + shown_name(adfs_full_name(dir.full_name, entry.name));
+}
+
+std::string sectors_text(const std::string& what, long first, long last)
+{
+    return formatted("%s (sectors %ld to %ld)", what.c_str(), first, last);
 }
 
 // A directory still to be read: where an entry of its parent points.
@@ -54,8 +67,6 @@ public:
         }
     }
 
-    std::vector<extent> extents;
-
 private:
     void problem(std::string line) { disc_.problems.push_back(std::move(line)); }
 
@@ -82,7 +93,7 @@ private:
                                                       adfs::root_sector + adfs::directory_sectors)
                                           : formatted("directory %s at sector %ld lies past the end of the image",
                                                       shown.c_str(), p.sector));
-        const directory_block_reading block = decode_directory(bytes);
+        directory_block_reading block = decode_directory(bytes);
         if (!block.marks)
             return unread(p, p.parent < 0 ? std::string("no root directory: no Hugo marks at sector 2")
                                           : formatted("directory %s at sector %ld has no Hugo marks", shown.c_str(),
@@ -93,7 +104,7 @@ private:
         d.sector = p.sector;
         d.parent = p.parent;
         d.title = block.title;
-        d.entries = block.entries;
+        d.entries = std::move(block.entries);
         d.subdirectories.assign(d.entries.size(), -1);
         disc_.root = true;
         sectors_[p.sector] = static_cast<int>(disc_.tree.size());
@@ -106,7 +117,6 @@ private:
         if (block.parent != parent_sector)
             problem(formatted("directory %s at sector %ld has parent sector %ld, not %ld", shown.c_str(), p.sector,
                               block.parent, parent_sector));
-        extents.push_back({p.sector, p.sector + adfs::directory_sectors - 1, "directory " + shown});
         entry_problems(d);
         return add(p, std::move(d));
     }
@@ -148,16 +158,18 @@ private:
         const long disc_sectors = disc_.map.sectors;
         for (std::size_t n = 0; n < d.entries.size(); ++n) {
             const directory_entry& e = d.entries[n];
-            const std::string name = shown_name(adfs_full_name(d.full_name, e.name));
-            const std::string what = (e.is_directory() ? "directory " : "file ") + name;
+            // The entry's name, made only for a line that names it.
+            const auto what = [&] {
+                return (e.is_directory() ? "directory " : "file ") + shown_name(adfs_full_name(d.full_name, e.name));
+            };
             if (e.name.empty())
-                problem(what + " has an empty name");
+                problem(what() + " has an empty name");
             if (n > 0) {
                 const std::string& before = d.entries[n - 1].name;
                 if (adfs_names_equal(before, e.name))
-                    problem(what + " has the same name as the entry before it");
+                    problem(what() + " has the same name as the entry before it");
                 else if (adfs_name_before(e.name, before))
-                    problem(formatted("%s comes after %s: the entries are out of order", what.c_str(),
+                    problem(formatted("%s comes after %s: the entries are out of order", what().c_str(),
                                       shown_name(adfs_full_name(d.full_name, before)).c_str()));
             }
             // A directory's own sectors are checked when it is read.
@@ -165,13 +177,12 @@ private:
                 continue;
             const long last = e.startsector + sectors_for(e.length) - 1;
             if (last >= disc_sectors)
-                problem(formatted("%s needs sectors %ld to %ld, past the disc's %ld sectors", what.c_str(),
+                problem(formatted("%s needs sectors %ld to %ld, past the disc's %ld sectors", what().c_str(),
                                   e.startsector, last, disc_sectors));
             const long needs = e.startsector * adfs::sector_size + static_cast<long>(e.length);
             if (needs > disc_.image_bytes)
                 problem(formatted("%s runs past the end of the image: it needs %ld bytes, the image holds %ld",
-                                  what.c_str(), needs, disc_.image_bytes));
-            extents.push_back({e.startsector, last, what});
+                                  what().c_str(), needs, disc_.image_bytes));
         }
     }
 
@@ -200,14 +211,15 @@ void map_problems(adfs_disc& d)
 
 // Things that hold the same sector: each against the one before it that reaches
 // furthest, so that every overlap shows at least once.
-void overlap_problems(std::vector<extent> held, std::vector<std::string>& problems)
+void overlap_problems(const adfs_disc& d, std::vector<extent> held, std::vector<std::string>& problems)
 {
     std::ranges::stable_sort(held, {}, [](const extent& e) { return e.first; });
     const extent* furthest = nullptr;
     for (const extent& e : held) {
         if (furthest != nullptr && e.first <= furthest->last)
-            problems.push_back(formatted("%s overlaps %s in sectors %ld to %ld", sectors_text(e).c_str(),
-                                         furthest->what.c_str(), e.first, std::min(e.last, furthest->last)));
+            problems.push_back(formatted("%s overlaps %s in sectors %ld to %ld",
+                                         sectors_text(what(d, e), e.first, e.last).c_str(), what(d, *furthest).c_str(),
+                                         e.first, std::min(e.last, furthest->last)));
         if (furthest == nullptr || e.last > furthest->last)
             furthest = &e;
     }
@@ -219,22 +231,24 @@ void run_problems(const adfs_disc& d, const std::vector<extent>& held, std::vect
     for (std::size_t n = 0; n < runs.size(); ++n) {
         if (runs[n].length <= 0)
             continue;
-        const extent run{runs[n].start, runs[n].start + runs[n].length - 1, formatted("free run %zu", n)};
-        if (run.last >= d.map.sectors)
-            problems.push_back(formatted("%s runs past the disc's %ld sectors", sectors_text(run).c_str(), d.map.sectors));
+        const long run_first = runs[n].start;
+        const long run_last = runs[n].start + runs[n].length - 1;
+        const auto run = [&] { return sectors_text(formatted("free run %zu", n), run_first, run_last); };
+        if (run_last >= d.map.sectors)
+            problems.push_back(formatted("%s runs past the disc's %ld sectors", run().c_str(), d.map.sectors));
         for (std::size_t m = 0; m < n; ++m) {
-            const long first = std::max(run.first, runs[m].start);
-            const long last = std::min(run.last, runs[m].start + runs[m].length - 1);
+            const long first = std::max(run_first, runs[m].start);
+            const long last = std::min(run_last, runs[m].start + runs[m].length - 1);
             if (runs[m].length > 0 && first <= last)
-                problems.push_back(formatted("%s overlaps free run %zu in sectors %ld to %ld", sectors_text(run).c_str(),
-                                             m, first, last));
+                problems.push_back(
+                    formatted("%s overlaps free run %zu in sectors %ld to %ld", run().c_str(), m, first, last));
         }
         for (const extent& e : held) {
-            const long first = std::max(run.first, e.first);
-            const long last = std::min(run.last, e.last);
+            const long first = std::max(run_first, e.first);
+            const long last = std::min(run_last, e.last);
             if (first <= last)
-                problems.push_back(formatted("%s overlaps %s in sectors %ld to %ld", sectors_text(run).c_str(),
-                                             e.what.c_str(), first, last));
+                problems.push_back(formatted("%s overlaps %s in sectors %ld to %ld", run().c_str(), what(d, e).c_str(),
+                                             first, last));
         }
     }
 }
@@ -257,17 +271,33 @@ adfs_disc read_adfs_disc(const disc_reader& read, long image_bytes)
     map_problems(d);
 
     // 2. The tree, from $ down.
-    tree_reader tree(read, d);
-    tree.walk();
-    if (!d.root)
-        return d;
-
-    // 3. What the map says against what the directories hold.
-    std::vector<extent> held = std::move(tree.extents);
-    held.push_back({0, 1, "the free-space map"});
-    overlap_problems(held, d.problems);
-    run_problems(d, held, d.problems);
+    tree_reader(read, d).walk();
     return d;
+}
+
+std::vector<std::string> adfs_sector_problems(const adfs_disc& d)
+{
+    std::vector<std::string> problems;
+    if (!d.root)
+        return problems;
+    // What holds sectors: the map, each directory read, each file of some length.
+    std::vector<extent> held;
+    for (std::size_t i = 0; i < d.tree.size(); ++i) {
+        const adfs_directory& dir = d.tree[i];
+        if (!dir.unread.empty())
+            continue;
+        held.push_back({dir.sector, dir.sector + adfs::directory_sectors - 1, static_cast<int>(i), -1});
+        for (std::size_t n = 0; n < dir.entries.size(); ++n) {
+            const directory_entry& e = dir.entries[n];
+            if (!e.is_directory() && e.length > 0)
+                held.push_back({e.startsector, e.startsector + sectors_for(e.length) - 1, static_cast<int>(i),
+                                static_cast<int>(n)});
+        }
+    }
+    held.push_back({0, 1, -1, -1});
+    overlap_problems(d, held, problems);
+    run_problems(d, held, problems);
+    return problems;
 }
 
 } // namespace vasket

@@ -33,7 +33,7 @@ struct adfs_disc {
     // $ first; each directory's subdirectories follow it, in entry order, each
     // with its own subdirectories before the next (the order of a listing).
     std::vector<adfs_directory> tree;
-    std::vector<std::string> problems; // one line each, no line end
+    std::vector<std::string> problems; // those found on the way, one line each, no line end
 };
 
 // Reads `into.size()` bytes from byte `offset` of the disc; returns how many it read.
@@ -44,5 +44,11 @@ using disc_reader = std::function<std::size_t(long offset, std::span<std::uint8_
 // without entries and is not walked; every other fault is a problem line and
 // the reading goes on. Without a readable $ the tree is empty.
 adfs_disc read_adfs_disc(const disc_reader& read, long image_bytes);
+
+// What holds the same sectors as something else on a disc read by
+// read_adfs_disc (files, directories read, the map), and each free run of the
+// map that runs past the disc or overlaps another run or any of those; one line
+// each, in the order of the sectors. None without a readable $.
+std::vector<std::string> adfs_sector_problems(const adfs_disc& disc);
 
 } // namespace vasket

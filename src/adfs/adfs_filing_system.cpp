@@ -36,6 +36,7 @@ adfs_filing_system::adfs_filing_system(image_side& side) : filing_system(side)
 
     // Each directory's names from the top, for the host names of its entries.
     std::vector<std::vector<std::string>> parts(disc_.tree.size());
+    tree_.reserve(disc_.tree.size());
     for (std::size_t n = 0; n < disc_.tree.size(); ++n) {
         const adfs_directory& d = disc_.tree[n];
         if (d.parent < 0)
@@ -44,6 +45,7 @@ adfs_filing_system::adfs_filing_system(image_side& side) : filing_system(side)
         shown.name = d.full_name;
         shown.title = d.title;
         shown.unread = d.unread;
+        shown.entries.reserve(d.entries.size());
         for (std::size_t k = 0; k < d.entries.size(); ++k) {
             shown.entries.push_back(interface_entry(d, parts[n], d.entries[k]));
             if (const int sub = d.subdirectories[k]; sub >= 0)
@@ -53,6 +55,14 @@ adfs_filing_system::adfs_filing_system(image_side& side) : filing_system(side)
     }
     if (disc_.root)
         fields_.title = disc_.tree.front().title;
+}
+
+std::vector<std::string> adfs_filing_system::problems() const
+{
+    std::vector<std::string> all = disc_.problems;
+    for (std::string& line : adfs_sector_problems(disc_))
+        all.push_back(std::move(line));
+    return all;
 }
 
 std::string adfs_filing_system::refusal(const std::string& file) const
@@ -105,8 +115,22 @@ void adfs_filing_system::list_head(std::FILE* out, const disc_directory& d) cons
 
 void adfs_filing_system::list_columns(std::FILE* out, const disc_entry& e) const
 {
-    say_to(out, "%-10s %8lX %8lX %8lX %-6s", e.parts.back().c_str(), static_cast<unsigned long>(e.loadaddress),
-           static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length), e.access.c_str());
+    // "%-10s %8lX %8lX %8lX %-6s", put together by hand: a full disc lists
+    // hundreds of entries, and printf's padding is most of the time a run takes.
+    std::string line = e.parts.back();
+    line.resize(std::max<std::size_t>(line.size(), 10), ' ');
+    for (const std::uint32_t value : {e.loadaddress, e.execaddress, e.length}) {
+        char digits[9] = "       0";
+        int at = 7;
+        for (std::uint32_t v = value; v != 0 && at >= 0; v >>= 4)
+            digits[at--] = "0123456789ABCDEF"[v & 15];
+        line += ' ';
+        line += digits;
+    }
+    line += ' ';
+    line += e.access;
+    line.resize(std::max<std::size_t>(line.size(), 10 + 3 * 9 + 7), ' ');
+    say_to(out, "%s", line.c_str());
 }
 
 void adfs_filing_system::list_foot(std::FILE* out, int files, long bytes) const

@@ -15,7 +15,7 @@ public:
     bool readable() const override { return disc_.root; }
     const disc_fields& fields() const override { return fields_; }
     const std::vector<disc_directory>& tree() const override { return tree_; }
-    std::vector<std::string> problems() const override { return disc_.problems; }
+    std::vector<std::string> problems() const override;
 
     std::optional<std::string> host_name(const disc_entry& e, bool no_bbc_dir) const override;
     std::function<bool(const disc_entry&)> selection(const std::vector<std::string>& list) const override;

@@ -46,6 +46,9 @@ void adfs_image::reread()
     const long size = side_.size();
     disc_ = read_adfs_disc([this](long offset, std::span<std::uint8_t> into) { return side_.read_at(offset, into); },
                            size < 0 ? 0 : size);
+    // Every change is refused on a disc with problems: its sectors' problems too.
+    for (std::string& line : adfs_sector_problems(disc_))
+        disc_.problems.push_back(std::move(line));
 }
 
 int adfs_image::find_directory(const std::string& full_name) const

@@ -30,7 +30,8 @@ class adfs_image {
 public:
     explicit adfs_image(image_side& side);
 
-    // Reads the disc again (after a step): the tree, the map and its problems.
+    // Reads the disc again (after a step): the tree, the map and all its
+    // problems, those of its sectors included.
     void reread();
     const adfs_disc& disc() const { return disc_; }
 

@@ -86,7 +86,7 @@ void examine(const image_name& name, image_side& side, image_index label, report
         index.fields = disc->fields();
         index.files = disc->files();
         label.disc = &index;
-        label.crcs = disc->file_crcs(index.files);
+        label.crcs = disc->file_crcs();
     }
     r.image(label);
 }

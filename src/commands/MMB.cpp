@@ -232,8 +232,9 @@ void mmb_get(int argc, char* argv[], int options)
     const mmb_image image = checked_image(mmb, name, number);
 
     // The image file is new: a file of that name is never replaced, and the name
-    // must not make it a double-sided image or an MMB file for the other commands.
-    if (is_double_sided_name(out) || is_container_name(out))
+    // must not make it a double-sided image, an MMB file or an ADFS image for the
+    // other commands.
+    if (is_double_sided_name(out) || is_container_name(out) || is_adfs_name(out))
         fail("File %s would not be read as a single-sided image\n", out.c_str());
     if (name_taken(out))
         fail("File %s already exists\n", out.c_str());

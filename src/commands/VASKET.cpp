@@ -281,6 +281,11 @@ bool catalogue_pass(filing_system& disc, const settings& s, extraction& x, std::
     // The list's names and patterns are decided against the whole disc first.
     const auto selects = disc.selection(std::vector<std::string>(x.list.begin(), x.list.end()));
 
+    // The CRCs of -crc, all in one pass over the disc; a file the image cuts short has none.
+    std::vector<std::optional<std::uint16_t>> crcs;
+    if (s.bcrc)
+        crcs = disc.file_crcs();
+
     long filesizesum = 0;
     int rfiles = 0; // the files of the disc
 
@@ -315,8 +320,12 @@ bool catalogue_pass(filing_system& disc, const settings& s, extraction& x, std::
             }
 
             std::uint16_t crc = 0;
-            if (s.bcrc && !e.directory)
-                read_entry(disc, e, [&crc](std::span<const std::uint8_t> bytes) { crc = bbc_crc(crc, bytes); });
+            if (s.bcrc && !e.directory) {
+                const std::optional<std::uint16_t> found = crcs[static_cast<std::size_t>(rfiles - 1)];
+                if (!found)
+                    fail("unexpected end of the diskimage at file %s\n\n", e.name.c_str());
+                crc = *found;
+            }
 
             // With a list, an entry that was not written prints nothing further.
             if (extr_list) {
@@ -395,7 +404,7 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
                 side_line();
             x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
             all_written = catalogue_pass(*disc, s, x, listing) && all_written;
-            entries += static_cast<int>(disc->files().size());
+            entries += disc->file_count();
         }
     } catch (const end_of_run&) {
         if (x.listing_open)

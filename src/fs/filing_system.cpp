@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <numeric>
 
 #include "commands/BBC_CRC.h"
@@ -32,21 +33,29 @@ bool filing_system::read_file(const disc_entry& e, const std::function<void(std:
 }
 
 // Lowest on the disc first, through one window of the side that moves only
-// forward over files that follow each other: a full image is read in a few
+// forward over files that follow each other: a full disc is read in a few
 // large pieces, each byte once.
-std::vector<std::optional<std::uint16_t>> filing_system::file_crcs(const std::vector<disc_entry>& files)
+std::vector<std::optional<std::uint16_t>> filing_system::file_crcs()
 {
+    std::vector<const disc_entry*> files;
+    for (const disc_directory& d : tree())
+        for (const disc_entry& e : d.entries)
+            if (!e.directory)
+                files.push_back(&e);
     std::vector<std::optional<std::uint16_t>> crcs(files.size());
     std::vector<std::size_t> order(files.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, {}, [&](std::size_t n) { return files[n].startsector; });
+    std::ranges::stable_sort(order, {}, [&](std::size_t n) { return files[n]->startsector; });
 
-    // Large enough for a whole 80-track DFS side in one read; made once for the run.
-    static std::vector<std::uint8_t> window(256 * 1024);
+    // A few reads for a whole disc; made once for the run, and small, so that
+    // few pages of memory are taken for it.
+    constexpr std::size_t window_size = 64 * 1024;
+    static const std::unique_ptr<std::uint8_t[]> window_store = std::make_unique_for_overwrite<std::uint8_t[]>(window_size);
+    const std::span<std::uint8_t> window(window_store.get(), window_size);
     long window_start = 0;
     long window_bytes = 0;
     for (const std::size_t n : order) {
-        const disc_entry& e = files[n];
+        const disc_entry& e = *files[n];
         const long start = e.startsector * sector_bytes;
         std::uint16_t crc = 0;
         long at = start;
@@ -67,6 +76,14 @@ std::vector<std::optional<std::uint16_t>> filing_system::file_crcs(const std::ve
             crcs[n] = crc;
     }
     return crcs;
+}
+
+int filing_system::file_count() const
+{
+    int count = 0;
+    for (const disc_directory& d : tree())
+        count += static_cast<int>(std::ranges::count(d.entries, false, &disc_entry::directory));
+    return count;
 }
 
 std::vector<disc_entry> filing_system::files() const

@@ -82,11 +82,13 @@ public:
     // Hands the file's bytes, in order and in pieces, to `consumer`; false at
     // the first byte the image does not hold, after the bytes before it.
     virtual bool read_file(const disc_entry& e, const std::function<void(std::span<const std::uint8_t>)>& consumer);
-    // The CRC of each file of `files`; none for a file that the image cuts short.
-    virtual std::vector<std::optional<std::uint16_t>> file_crcs(const std::vector<disc_entry>& files);
+    // The CRC of every file of the tree, in listing order; none for a file that
+    // the image cuts short.
+    virtual std::vector<std::optional<std::uint16_t>> file_crcs();
 
-    // Every file of the tree (no directories), in listing order.
+    // Every file of the tree (no directories), in listing order, and how many.
     std::vector<disc_entry> files() const;
+    int file_count() const;
 
 protected:
     image_side& side_;

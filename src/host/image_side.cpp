@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 
 #include "host/output.h"
 
@@ -75,6 +76,10 @@ std::size_t image_side::read_at(long offset, std::span<std::uint8_t> into)
         into = into.first(static_cast<std::size_t>(std::clamp(layout_.limit - offset, 0L, static_cast<long>(into.size()))));
     if (!layout_.interleaved)
         return file_.read_at(layout_.file_offset(offset), into);
+    // Many tracks at once: one read of the stretch of the file they lie in,
+    // the other side's tracks included, then track by track from there.
+    if (static_cast<long>(into.size()) >= 4 * layout_.track_bytes)
+        return read_tracks_at_once(offset, into);
     // Track by track: a side's bytes are contiguous only within a track.
     std::size_t got = 0;
     while (got < into.size()) {
@@ -85,6 +90,35 @@ std::size_t image_side::read_at(long offset, std::span<std::uint8_t> into)
         got += n;
         if (n < piece)
             break;
+    }
+    return got;
+}
+
+std::size_t image_side::read_tracks_at_once(long offset, std::span<std::uint8_t> into)
+{
+    // A window of the file, read forward from the first track it is needed for,
+    // serves every later track that lies inside it.
+    constexpr std::size_t window_size = 32 * 1024;
+    static const std::unique_ptr<std::uint8_t[]> window_bytes = std::make_unique_for_overwrite<std::uint8_t[]>(window_size);
+    const std::span<std::uint8_t> window(window_bytes.get(), window_size);
+    long window_at = -1;
+    long window_held = 0;
+    const long end = offset + static_cast<long>(into.size());
+    std::size_t got = 0;
+    for (long at = offset; at < end;) {
+        const long piece = std::min(layout_.track_bytes - at % layout_.track_bytes, end - at);
+        const long file_at = layout_.file_offset(at);
+        if (window_at < 0 || file_at < window_at || file_at + piece > window_at + static_cast<long>(window.size())) {
+            window_at = file_at;
+            window_held = static_cast<long>(file_.read_at(file_at, window));
+        }
+        const long from = file_at - window_at;
+        const long there = std::clamp(window_held - from, 0L, piece);
+        std::copy_n(window.begin() + from, there, into.begin() + static_cast<long>(got));
+        got += static_cast<std::size_t>(there);
+        if (there < piece)
+            break;
+        at += piece;
     }
     return got;
 }

@@ -62,6 +62,8 @@ public:
     const side_layout& layout() const { return layout_; }
 
 private:
+    std::size_t read_tracks_at_once(long offset, std::span<std::uint8_t> into);
+
     byte_file& file_;
     side_layout layout_;
     bool ok_ = true;

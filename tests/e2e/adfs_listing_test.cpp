@@ -189,6 +189,7 @@ TEST(AdfsExtract, LettersChooseTheFolders)
         {"-ed#", {"t", "t/BASIC", "t/BASIC/PROG", "t/ELITE", "t/ZAP", "t.adf", "t.cat"}},
         {"-es#b", {"BASIC", "BASIC/PROG", "ELITE", "ZAP", "t.adf", "t.cat"}},
         {"-e#b", {"t.BASIC", "t.BASIC/PROG", "t.ELITE", "t.ZAP", "t.adf", "t.cat"}},
+        {"-esr", {"$", "$/BASIC", "$/BASIC/PROG", "$/ELITE", "$/ZAP", "t.cat"}}, // every file written: the image goes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
@@ -320,4 +321,13 @@ TEST(AdfsRefusals, TheDfsSizeChangesLeaveAnAdfsImageAsItIs)
         EXPECT_EQ(r.out, "File t.adf is an ADFS disc: its size is that of its kind (S, M or L)\n");
         EXPECT_EQ(dir.read("t.adf"), img);
     }
+    // -mget writes no DFS image under an ADFS name.
+    scratch_dir dir;
+    ASSERT_EQ(run_vasket(dir, {"-mnew", "b.mmb"}).status, 0);
+    ASSERT_EQ(run_vasket(dir, {"-new", "d.ssd"}).status, 0);
+    ASSERT_EQ(run_vasket(dir, {"-mput", "b.mmb", "0", "d.ssd"}).status, 0);
+    const outcome r = run_vasket(dir, {"-mget", "b.mmb", "0", "x.ads"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "File x.ads would not be read as a single-sided image\n");
+    EXPECT_FALSE(dir.exists("x.ads"));
 }

@@ -37,9 +37,10 @@ std::vector<std::pair<long, long>> runs_of(const free_space_map& m)
     return r;
 }
 
+// The disc with all its problems, those of its sectors included.
 vasket::adfs_disc read_bytes(const std::string& img)
 {
-    return vasket::read_adfs_disc(
+    vasket::adfs_disc disc = vasket::read_adfs_disc(
         [&img](long offset, std::span<std::uint8_t> into) {
             std::size_t n = 0;
             for (; n < into.size() && offset + static_cast<long>(n) < static_cast<long>(img.size()); ++n)
@@ -47,6 +48,9 @@ vasket::adfs_disc read_bytes(const std::string& img)
             return n;
         },
         static_cast<long>(img.size()));
+    for (std::string& line : vasket::adfs_sector_problems(disc))
+        disc.problems.push_back(std::move(line));
+    return disc;
 }
 
 vasket::directory_block block_at(const std::string& img, long sector)

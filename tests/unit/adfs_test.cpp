@@ -193,6 +193,7 @@ TEST(AdfsDisc, TreeIsReadDirectoryByDirectoryInListingOrder)
     const vasket::adfs_disc d = read_bytes(adfs_image(disc));
     EXPECT_TRUE(d.root);
     EXPECT_EQ(d.problems, std::vector<std::string>{});
+    EXPECT_EQ(vasket::adfs_sector_problems(d), std::vector<std::string>{});
     std::vector<std::string> names;
     for (const auto& dir : d.tree)
         names.push_back(dir.full_name);
