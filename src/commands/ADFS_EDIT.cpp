@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "MINIMALISEER.h"
 #include "adfs/adfs_edits.h"
 #include "adfs/adfs_image.h"
 #include "adfs/adfs_names.h"
@@ -471,15 +472,9 @@ void adfs_compact(const image_name& name)
             say("startsector %4ld > %4ld %s\n", m.from, m.to, m.name.c_str());
     const std::vector<std::uint8_t> after = compacted_disc(before, disc, plan);
 
-    // 3. The old image becomes the backup, a second name of the same file, before
-    //    anything is written; the new one takes the image's name only whole.
-    if (same_file(disk, backupnaam))
-        fail("File %s is the diskimage itself and cannot be its backup\n", backupnaam.c_str());
-    switch (keep_as_backup(disk, backupnaam)) {
-    case backup_result::done: break;
-    case backup_result::not_replaced: fail("File %s cannot be removed\n", backupnaam.c_str());
-    case backup_result::not_made: fail("File %s cannot be renamed to %s\n", disk.c_str(), backupnaam.c_str());
-    }
+    // 3. The old image becomes the backup before anything is written; the new
+    //    one takes the image's name only whole.
+    keep_old_image(disk, backupnaam);
     whole_file fresh(disk, false);
     if (!fresh)
         fail("File %s cannot be opened\n\n", disk.c_str());

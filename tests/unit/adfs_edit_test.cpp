@@ -16,6 +16,7 @@
 #include "adfs/adfs_edits.h"
 #include "adfs/adfs_image.h"
 #include "support/adfs_builder.h"
+#include "unit/adfs_bytes.h"
 
 using vasket::free_run;
 using vasket::free_space_map;
@@ -38,16 +39,9 @@ std::vector<std::pair<long, long>> runs_of(const free_space_map& m)
 }
 
 // The disc with all its problems, those of its sectors included.
-vasket::adfs_disc read_bytes(const std::string& img)
+vasket::adfs_disc read_whole(const std::string& img)
 {
-    vasket::adfs_disc disc = vasket::read_adfs_disc(
-        [&img](long offset, std::span<std::uint8_t> into) {
-            std::size_t n = 0;
-            for (; n < into.size() && offset + static_cast<long>(n) < static_cast<long>(img.size()); ++n)
-                into[n] = static_cast<std::uint8_t>(img[static_cast<std::size_t>(offset) + n]);
-            return n;
-        },
-        static_cast<long>(img.size()));
+    vasket::adfs_disc disc = read_bytes(img);
     for (std::string& line : vasket::adfs_sector_problems(disc))
         disc.problems.push_back(std::move(line));
     return disc;
@@ -186,7 +180,7 @@ TEST(AdfsBlocks, EntriesGoInInNameOrderAsTheBuilderLaysThemOut)
                                            adfs_file("ABD", 0x1900, 0x8023, std::string(300, 'y'), "LWR", 30),
                                            adfs_dir("ELITE", {}, "ELITE"),
                                            adfs_file("Zed", 0, 0, "z", "WR", 40)}});
-    const vasket::adfs_disc read = read_bytes(built);
+    const vasket::adfs_disc read = read_whole(built);
     ASSERT_TRUE(read.problems.empty()) << read.problems.front();
     vasket::directory_block dir = vasket::new_directory("$", 2, "$");
     for (const int n : {3, 1, 2, 0}) {
@@ -274,9 +268,9 @@ TEST(AdfsCompaction, AFragmentedTreeIsLaidOutAsTheBuilderLaysItEndToEnd)
     };
     const std::string spread = adfs_image(tree(true));
     const std::string packed = adfs_image(tree(false));
-    const vasket::adfs_disc before = read_bytes(spread);
+    const vasket::adfs_disc before = read_whole(spread);
     ASSERT_TRUE(before.problems.empty()) << before.problems.front();
-    const vasket::adfs_disc after = read_bytes(packed);
+    const vasket::adfs_disc after = read_whole(packed);
 
     const vasket::compaction_plan plan = vasket::plan_adfs_compaction(before);
     EXPECT_EQ(plan.end_sector, 7 + 1 + 5 + 5 + 3 + 3 + 1);
