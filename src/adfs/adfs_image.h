@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "adfs/adfs_disc.h"
@@ -51,8 +53,17 @@ public:
     bool flush() { return side_.flush(); }
 
 private:
+    // Reads for the map and the directories: through the sectors held, the
+    // rest from the side (and then held).
+    std::size_t read_held(long offset, std::span<std::uint8_t> into);
+    void hold(long offset, std::span<const std::uint8_t> bytes);
+
     image_side& side_;
     adfs_disc disc_;
+    long size_ = -1;  // the side's bytes, asked for once and kept by the writes
+    // The sectors of the map and of the directories as read or written; a
+    // step reads the disc again from these, not from the file.
+    std::map<long, std::array<std::uint8_t, adfs::sector_size>> held_;
 };
 
 } // namespace vasket
