@@ -119,7 +119,9 @@ void edit_in_memory(const bytes& img, const vasket::adfs_disc& disc)
     }
 
     // The whole disc compacted.
-    const bytes compacted = vasket::compacted_disc(img, disc, vasket::plan_adfs_compaction(disc));
+    const bytes compacted = vasket::compacted_disc([&](long n) { return img.data() + n * 256; },
+                                                   static_cast<long>(img.size()), disc,
+                                                   vasket::plan_adfs_compaction(disc));
     expect_sound(compacted, files);
 }
 } // namespace

@@ -305,13 +305,17 @@ void apply_compaction(directory_block& dir, const compaction_plan& plan, const a
               parent < 0 ? adfs::root_sector : plan.new_directory_sector[static_cast<std::size_t>(parent)]);
 }
 
-std::vector<std::uint8_t> compacted_disc(std::span<const std::uint8_t> before, const adfs_disc& disc,
+std::vector<std::uint8_t> compacted_disc(const sector_bytes& sector, long bytes, const adfs_disc& disc,
                                          const compaction_plan& plan)
 {
-    std::vector<std::uint8_t> after(before.size(), 0);
+    std::vector<std::uint8_t> after(static_cast<std::size_t>(bytes), 0);
+    const auto copy_sectors = [&](long from, long to, long count) {
+        for (long n = 0; n < count && (std::max(from, to) + n + 1) * adfs::sector_size <= bytes; ++n)
+            std::copy_n(sector(from + n), adfs::sector_size, after.begin() + (to + n) * adfs::sector_size);
+    };
     map_sector s0{}, s1{};
-    std::copy_n(before.begin(), adfs::sector_size, s0.begin());
-    std::copy_n(before.begin() + adfs::sector_size, adfs::sector_size, s1.begin());
+    std::copy_n(sector(0), adfs::sector_size, s0.begin());
+    std::copy_n(sector(1), adfs::sector_size, s1.begin());
     free_space_map map = disc.map;
     map.runs.clear();
     if (plan.end_sector < disc.map.sectors)
@@ -322,7 +326,8 @@ std::vector<std::uint8_t> compacted_disc(std::span<const std::uint8_t> before, c
 
     const auto put_directory = [&](int tree_index, long from, long to) {
         directory_block dir{};
-        std::copy_n(before.begin() + from * adfs::sector_size, dir.size(), dir.begin());
+        for (long n = 0; n < adfs::directory_sectors; ++n)
+            std::copy_n(sector(from + n), adfs::sector_size, dir.begin() + n * adfs::sector_size);
         apply_compaction(dir, plan, disc, tree_index);
         std::ranges::copy(dir, after.begin() + to * adfs::sector_size);
     };
@@ -331,9 +336,7 @@ std::vector<std::uint8_t> compacted_disc(std::span<const std::uint8_t> before, c
         if (m.directory)
             put_directory(m.tree_index, m.from, m.to);
         else
-            std::copy_n(before.begin() + m.from * adfs::sector_size,
-                        std::min(m.sectors * adfs::sector_size, static_cast<long>(before.size()) - m.from * adfs::sector_size),
-                        after.begin() + m.to * adfs::sector_size);
+            copy_sectors(m.from, m.to, m.sectors);
     }
     return after;
 }

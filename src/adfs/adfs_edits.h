@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -123,9 +124,11 @@ void apply_compaction(directory_block& dir, const compaction_plan& plan, const a
 
 // The whole disc laid out by `plan`: the map with one free run after the last
 // thing (its other bytes as they were), each directory moved with its new
-// start sectors, each file's sectors moved; every other byte zero. `before`
-// is the disc's bytes in logical order, as many as the image holds.
-std::vector<std::uint8_t> compacted_disc(std::span<const std::uint8_t> before, const adfs_disc& disc,
+// start sectors, each file's sectors moved; every other byte zero. `sector`
+// gives the 256 bytes of a sector of the disc as it was, `bytes` is how many
+// the image holds.
+using sector_bytes = std::function<const std::uint8_t*(long sector)>;
+std::vector<std::uint8_t> compacted_disc(const sector_bytes& sector, long bytes, const adfs_disc& disc,
                                          const compaction_plan& plan);
 
 } // namespace vasket

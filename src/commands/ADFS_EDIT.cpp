@@ -461,26 +461,33 @@ void adfs_compact(const image_name& name)
     if (in_place && (one_run_at_end || (disc.map.runs.empty() && plan.end_sector == disc_end)))
         return;
 
-    const long side_end = std::max(image.size(), 0L);
-    std::vector<std::uint8_t> before(static_cast<std::size_t>(side_end));
-    if (image.read_at(0, before) != before.size())
+    // The whole file in one read; the disc's sectors taken from it as the side
+    // view places them.
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(std::max(image_file.size(), 0L)));
+    if (image_file.read_at(0, file) != file.size())
         fail("File %s cannot be read\n", disk.c_str());
+    const long side_end = std::max(image.size(), 0L);
+    if (layout.side_bytes(static_cast<long>(file.size())) < side_end)
+        fail("File %s cannot be read\n", disk.c_str());
+    const auto sector = [&](long n) { return file.data() + layout.file_offset(n * adfs::sector_size); };
 
     // 2. The new disc in memory; the sectors freed become zero bytes.
     for (const compaction_move& m : plan.moves)
         if (m.from != m.to)
             say("startsector %4ld > %4ld %s\n", m.from, m.to, m.name.c_str());
-    const std::vector<std::uint8_t> after = compacted_disc(before, disc, plan);
+    const std::vector<std::uint8_t> after = compacted_disc(sector, side_end, disc, plan);
 
     // 3. The old image becomes the backup before anything is written; the new
     //    one takes the image's name only whole.
     keep_old_image(disk, backupnaam);
+    //    The new file whole in memory, written in one piece: the old file's
+    //    bytes with the disc's sectors put where the side view puts them.
+    place_side_bytes(layout, after, file);
     whole_file fresh(disk, false);
     if (!fresh)
         fail("File %s cannot be opened\n\n", disk.c_str());
-    image_side out(fresh.file(), layout);
-    out.write_at(0, after);
-    if (!out.flush() || !fresh.commit())
+    fresh.file().write(file);
+    if (!fresh.commit())
         fail("File %s cannot be written\n", disk.c_str());
 }
 
