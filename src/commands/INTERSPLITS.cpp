@@ -10,6 +10,7 @@
 
 #include "VASKET.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/console.h"
 #include "host/output.h"
 #include "host/replace_file.h"
@@ -109,12 +110,12 @@ void interss(int argc, char* argv[], int options)
         argument_or_ask(argc, argv, options, 3, "Name of the interleaved diskimage?", name_limit);
 
     // 2-3. Both inputs open before the output is made; equal names share one stream.
-    side_stream fp0{byte_file(side0, byte_file::mode::read)};
+    side_stream fp0{open_image(side0, byte_file::mode::read, image_access::read)};
     if (!fp0.file)
         fail("File %s cannot be opened\n\n", side0.c_str());
     side_stream second;
     if (side1 != side0) {
-        second.file = byte_file(side1, byte_file::mode::read);
+        second.file = open_image(side1, byte_file::mode::read, image_access::read);
         if (!second.file)
             fail("File %s cannot be opened\n\n", side1.c_str());
     }
@@ -151,7 +152,7 @@ void splitds(int argc, char* argv[], int options)
     say(" %s > %s + %s\n\n", interleaved.c_str(), side0.c_str(), side1.c_str());
 
     // 3-4. The input, then the two sides, which must not be the input itself.
-    byte_file fp_inter(interleaved, byte_file::mode::read);
+    byte_file fp_inter = open_image(interleaved, byte_file::mode::read, image_access::read);
     if (!fp_inter)
         fail("File %s cannot be opened\n\n", interleaved.c_str());
     refuse_same_file(side0, interleaved);

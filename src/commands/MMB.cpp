@@ -13,6 +13,7 @@
 #include "dfs/catalogue.h"
 #include "dfs/mmb.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/console.h"
 #include "host/image_side.h"
 #include "host/output.h"
@@ -65,9 +66,11 @@ image_number read_image_number(const std::string& text)
     return {n, text.substr(digit)};
 }
 
+// The MMB file, locked for the whole command: shared to read, exclusive to change.
 byte_file open_mmb(const std::string& name, byte_file::mode m)
 {
-    byte_file file(name, m);
+    byte_file file =
+        open_image(name, m, m == byte_file::mode::read ? image_access::read : image_access::change);
     if (!file)
         fail("File %s cannot be opened\n\n", name.c_str());
     return file;

@@ -34,6 +34,7 @@
 #include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 
@@ -523,8 +524,8 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
 
     // Letter r deletes the image only when every file of it and the listing were
     // written in full: otherwise the image may hold the only copy of a file. One
-    // side of a double-sided image leaves the other on it.
-    image.close();
+    // side of a double-sided image leaves the other on it. The image stays open,
+    // and locked, until it is gone, so that a run waiting for it finds no image.
     if (s.extr && s.remove_disk && !extr_list && entries > 0) {
         if (!both_sides && name.double_sided())
             say("Diskimage %s kept, its other side is still on it\n", x.disk.c_str());
@@ -742,19 +743,28 @@ int vasket_main(int argc, char* argv[])
     const std::string catalogus = basisnaam + ".cat";
 
     // 8-10. The image must open for reading; -a makes it when there is none (but
-    //       never an MMB file, whose images -mput puts in).
-    byte_file image(disk, byte_file::mode::read);
+    //       never an MMB file, whose images -mput puts in). A command that changes
+    //       the image, replaces it or deletes it holds it locked from here to its
+    //       end, readers share the lock; the command's own opening of the image
+    //       by name then finds the same file.
+    const bool changes = s.add || s.expand != 0 || s.min || (s.extr && s.remove_disk);
+    const image_access access = changes ? image_access::change : image_access::read;
+    byte_file image = open_image(disk, byte_file::mode::read, access);
     if (s.add) {
         if (!image) {
             // A file that exists but cannot be read is never replaced by an empty
-            // image; a link that points nowhere is no image, and gets one.
-            if (inside_container(name) || (file_exists(disk) && kind_of(disk) != file_kind::dangling_link))
+            // image; a link that points nowhere is no image, and gets one. An image
+            // that another run made meanwhile is taken as it is.
+            const file_kind kind = kind_of(disk);
+            if (inside_container(name) || (file_exists(disk) && kind != file_kind::dangling_link))
                 fail("File %s cannot be opened\n\n", disk.c_str());
-            new_diskim(disk, 800, name.double_sided());
-            say("New diskimage made\n");
+            if (new_diskim(disk, 800, name.double_sided(), kind != file_kind::dangling_link))
+                say("New diskimage made\n");
+            image = open_image(disk, byte_file::mode::read, access);
+            if (!image)
+                fail("File %s cannot be opened\n\n", disk.c_str());
         }
         const side_layout side = side_of(name, image, side_use::change);
-        image.close();
         add_to_image(disk, side, options, argc, argv, s.remove_file, s.info);
         return 0;
     }
@@ -774,7 +784,6 @@ int vasket_main(int argc, char* argv[])
     if (s.expand != 0) {
         if (inside_container(name))
             fail("Image %s keeps its size: an MMB image holds 800 sectors\n", name.shown(name.selector).c_str());
-        image.close();
         expand_im(disk, side, s.expand);
         return 0;
     }
@@ -783,7 +792,6 @@ int vasket_main(int argc, char* argv[])
     if (s.min) {
         if (image_side(image, side).size() < dfs::catalogue_bytes)
             fail("nothing on the diskimage\n\n");
-        image.close();
         if (inside_container(name))
             min_in_container(disk, side, name.shown(name.selector) + "%");
         else

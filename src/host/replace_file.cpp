@@ -136,6 +136,23 @@ bool whole_file::commit()
     return true;
 }
 
+bool whole_file::commit_to_free_name()
+{
+    if (!file_)
+        return false;
+    const bool written = file_.close();
+    if (temp_.empty())
+        return written;
+    const std::string temp = std::exchange(temp_, std::string());
+    if (!written || !rename_to_free_name(temp, name_)) {
+        const int why = written ? errno : EIO;
+        remove_file(temp);
+        errno = why;
+        return false;
+    }
+    return true;
+}
+
 namespace {
 // A copy of `from` made as the new file `to`; false, with `to` removed, on any failure.
 bool copy_to_new_file(const std::string& from, const std::string& to)

@@ -42,6 +42,9 @@ public:
     byte_file& file() { return file_; }
     // true when every byte reached the file and it stands under its name.
     bool commit();
+    // The same for a name meant to be free: a file that another run put under it
+    // meanwhile is never replaced; the output is then removed, and errno is EEXIST.
+    bool commit_to_free_name();
 
 private:
     std::string name_;
