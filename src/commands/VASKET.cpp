@@ -756,10 +756,12 @@ int vasket_main(int argc, char* argv[])
             // image; a link that points nowhere is no image, and gets one. An image
             // that another run made meanwhile is taken as it is.
             const file_kind kind = kind_of(disk);
-            if (inside_container(name) || (file_exists(disk) && kind != file_kind::dangling_link))
+            if (inside_container(name))
                 fail("File %s cannot be opened\n\n", disk.c_str());
-            if (new_diskim(disk, 800, name.double_sided(), kind != file_kind::dangling_link))
-                say("New diskimage made\n");
+            if (kind == file_kind::none || kind == file_kind::dangling_link) {
+                if (new_diskim(disk, 800, name.double_sided(), kind != file_kind::dangling_link))
+                    say("New diskimage made\n");
+            }
             image = open_image(disk, byte_file::mode::read, access);
             if (!image)
                 fail("File %s cannot be opened\n\n", disk.c_str());

@@ -59,7 +59,7 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
     bool written = false;
     {
         byte_file out(target, new_file);
-        for (int tries = 0; !out && tries < 100 && file_exists(target); ++tries) {
+        for (int tries = 0; !out && tries < 100 && errno == EEXIST; ++tries) {
             replacing = true;
             target = free_name_beside(name);
             out = byte_file(target, new_file);
@@ -102,8 +102,8 @@ whole_file::whole_file(std::string name, bool devices_in_place) : name_(std::mov
     for (int tries = 0; !file_ && tries < 100; ++tries) {
         temp_ = free_name_beside(name_);
         file_ = byte_file(temp_, byte_file::mode::create_new);
-        if (!file_ && !file_exists(temp_))
-            break; // not taken meanwhile: the folder refuses new files
+        if (!file_ && errno != EEXIST)
+            break; // not taken by another run meanwhile: the folder refuses new files
     }
     if (!file_) {
         temp_.clear();
