@@ -296,61 +296,70 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
     // A name that is empty, or names the folder itself, or holds a zero byte is no file name.
     bool usable = !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
 
-    // 3. The name clash; only the archive file's name is tested.
-    clash_answer answer = clash_answer::overwrite;
-    std::string nieuwe_naam = extract;
-    if (usable && can_open_for_reading(extract))
-        answer = overschrijf_vraag(extract, nieuwe_naam);
-    if (answer == clash_answer::skip)
-        return false;
-    if (answer == clash_answer::rename_new) {
-        extract = nieuwe_naam; // the typed name is used as typed
-        usable = true;
+    // 3. The name clash; only the archive file's name is tested. A name found free
+    //    is made as a new file, so that a file another run put there meanwhile is
+    //    never written over: the name is then asked about as any taken name.
+    const std::string given = extract;
+    for (;;) {
+        extract = given;
+        clash_answer answer = clash_answer::overwrite;
+        std::string nieuwe_naam = extract;
+        const bool free_name = usable && !file_exists(extract);
+        if (usable && can_open_for_reading(extract))
+            answer = overschrijf_vraag(extract, nieuwe_naam);
+        if (answer == clash_answer::skip)
+            return false;
+        if (answer == clash_answer::rename_new) {
+            extract = nieuwe_naam; // the typed name is used as typed
+            usable = true;
+        }
+        const std::string info_naam = info_file_name(extract);
+        if (refused_target(extract, x))
+            return false;
+        if ((s.info || answer == clash_answer::rename_existing) && refused_target(info_naam, x))
+            return false;
+
+        // Answer 3 moves the existing pair aside; it never writes over a file, and a
+        // failed move leaves the entry unwritten rather than the old file lost.
+        if (answer == clash_answer::rename_existing) {
+            const std::string moved_info = info_file_name(nieuwe_naam);
+            const bool has_info = file_exists(info_naam);
+            const std::string* taken = file_exists(nieuwe_naam)            ? &nieuwe_naam
+                                       : has_info && file_exists(moved_info) ? &moved_info
+                                                                             : nullptr;
+            if (taken != nullptr) {
+                say("File %s already exists, skipping file\n", taken->c_str());
+                note_failed_file();
+                return false;
+            }
+            if (!rename_file(extract, nieuwe_naam) || (has_info && !rename_file(info_naam, moved_info))) {
+                say("File %s cannot be renamed, skipping file\n", extract.c_str());
+                note_failed_file();
+                return false;
+            }
+        }
+
+        // 4. The copy, complete before it replaces a file of its name, so that a write
+        // that fails loses nothing; an image that ends inside the file ends the run,
+        // and the bytes copied so far then stand under the archive file's name.
+        const auto copy = [&](byte_file& archive) {
+            read_dfs_file(image, e, [&archive](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
+        };
+        const replace_result copied = !usable   ? replace_result::not_created
+                                      : free_name ? write_new(extract, byte_file::mode::create, copy)
+                                                  : write_replacing(extract, byte_file::mode::create, copy);
+        if (copied == replace_result::taken)
+            continue;
+        if (copied != replace_result::done) {
+            say(copied == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
+                                                      : "Archive file %s cannot be written, skipping file\n",
+                extract.c_str());
+            note_failed_file();
+            return false;
+        }
+        break;
     }
     const std::string info_naam = info_file_name(extract);
-    if (refused_target(extract, x))
-        return false;
-    if ((s.info || answer == clash_answer::rename_existing) && refused_target(info_naam, x))
-        return false;
-
-    // Answer 3 moves the existing pair aside; it never writes over a file, and a
-    // failed move leaves the entry unwritten rather than the old file lost.
-    if (answer == clash_answer::rename_existing) {
-        const std::string moved_info = info_file_name(nieuwe_naam);
-        const bool has_info = file_exists(info_naam);
-        const std::string* taken = file_exists(nieuwe_naam)            ? &nieuwe_naam
-                                   : has_info && file_exists(moved_info) ? &moved_info
-                                                                         : nullptr;
-        if (taken != nullptr) {
-            say("File %s already exists, skipping file\n", taken->c_str());
-            note_failed_file();
-            return false;
-        }
-        if (!rename_file(extract, nieuwe_naam) || (has_info && !rename_file(info_naam, moved_info))) {
-            say("File %s cannot be renamed, skipping file\n", extract.c_str());
-            note_failed_file();
-            return false;
-        }
-    }
-
-    // 4. The copy, complete before it replaces a file of its name, so that a write
-    // that fails loses nothing; an image that ends inside the file ends the run,
-    // and the bytes copied so far then stand under the archive file's name.
-    const replace_result copied =
-        usable ? write_replacing(extract, byte_file::mode::create,
-                                 [&](byte_file& archive) {
-                                     read_dfs_file(image, e, [&archive](std::span<const std::uint8_t> bytes) {
-                                         archive.write(bytes);
-                                     });
-                                 })
-               : replace_result::not_created;
-    if (copied != replace_result::done) {
-        say(copied == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
-                                                  : "Archive file %s cannot be written, skipping file\n",
-            extract.c_str());
-        note_failed_file();
-        return false;
-    }
 
     // 5. The info file, with the CRC from a second read of the bytes; the old one
     // is replaced only by a complete one.

@@ -87,6 +87,21 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
     return replace_result::done;
 }
 
+replace_result write_new(const std::string& name, byte_file::mode m, const std::function<void(byte_file&)>& fill)
+{
+    byte_file out(name, m == byte_file::mode::text_create ? byte_file::mode::text_create_new
+                                                           : byte_file::mode::create_new);
+    if (!out)
+        return errno == EEXIST ? replace_result::taken : replace_result::not_created;
+    // A run that ends while the bytes are written leaves those written so far.
+    fill(out);
+    if (!out.close()) {
+        remove_file(name);
+        return replace_result::not_written;
+    }
+    return replace_result::done;
+}
+
 whole_file::whole_file(std::string name, bool devices_in_place) : name_(std::move(name))
 {
     const file_kind kind = kind_of(name_);

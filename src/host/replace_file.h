@@ -20,9 +20,14 @@ bool write_text_replacing(const std::string& name, const std::string& text);
 // a free name is written at once, and removed again when the writing fails. A
 // run that ends while `fill` is writing (end_run) first puts the bytes written
 // so far in place under `name`.
-enum class replace_result { done, not_created, not_written };
+enum class replace_result { done, not_created, not_written, taken };
 replace_result write_replacing(const std::string& name, byte_file::mode m,
                                const std::function<void(byte_file&)>& fill);
+
+// The same for a name meant to be free: it is made as a new file and never
+// taken over. `taken` when a file stands under it (another run may have made it
+// since the name was looked at); nothing is then written.
+replace_result write_new(const std::string& name, byte_file::mode m, const std::function<void(byte_file&)>& fill);
 
 // An output that appears whole or not at all. It is written under a free
 // temporary name beside `name` and takes the name only at commit(), replacing
