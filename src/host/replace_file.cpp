@@ -266,6 +266,18 @@ bool rename_steps::move(const std::string& from, const std::string& to)
     return true;
 }
 
+bool rename_steps::move_to_free_name(const std::string& from, const std::string& to)
+{
+    if (!rename_to_free_name(from, to)) {
+        const int why = errno;
+        undo();
+        errno = why;
+        return false;
+    }
+    done_.push_back({from, to});
+    return true;
+}
+
 void rename_steps::undo()
 {
     for (auto s = done_.rbegin(); s != done_.rend(); ++s)

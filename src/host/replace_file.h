@@ -77,6 +77,10 @@ class rename_steps {
 public:
     // false when a rename fails; every step made so far is then undone.
     bool move(const std::string& from, const std::string& to);
+    // A move onto a name meant to be free, which never replaces a file put there
+    // meanwhile: false, with errno EEXIST, when one stands there; the steps made
+    // so far are then undone too.
+    bool move_to_free_name(const std::string& from, const std::string& to);
     void undo();
     void keep();
 
