@@ -474,6 +474,7 @@ TEST(ManyRuns, ARunWaitsForALockHeldOnItsImage)
         {{"-c", "x.ssd"}, LOCK_EX, true, ""},
         {{"-c", "x.ssd"}, LOCK_SH, false, ""},
         {{"-a", "x.ssd", "A00"}, LOCK_SH, true, "adding file A00\n\n"},
+        {{"-er", "x.ssd"}, LOCK_SH, true, ""},
     };
     for (const wait_case& c : cases) {
         scratch_dir dir;
@@ -499,7 +500,12 @@ TEST(ManyRuns, ARunWaitsForALockHeldOnItsImage)
         } else if (c.args[0] == "-c") {
             EXPECT_NE(done.out.find("$.F01"), std::string::npos);
         }
-        expect_sound(dir, "x.ssd");
+        if (c.args[0] == "-er") {
+            EXPECT_FALSE(dir.exists("x.ssd"));
+            EXPECT_EQ(dir.read("x.$_F01"), bytes_of(1));
+        } else {
+            expect_sound(dir, "x.ssd");
+        }
     }
 }
 
@@ -507,25 +513,36 @@ TEST(ManyRuns, ARunWaitsForALockHeldOnItsImage)
 // works on the image that then stands under the name, not on the old one.
 TEST(ManyRuns, ARunThatWaitedForAReplacedImageWorksOnTheNewOne)
 {
-    scratch_dir dir;
-    write_archive(dir, "A00", 7);
-    const std::string old_image = image_with({{'$', "OLD", 0, 0, "old"}});
-    const std::string new_image = image_with({{'$', "NEW", 0, 0, "new"}});
-    dir.write("x.ssd", old_image);
-    const int fd = open(dir.at("x.ssd").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX), 0);
-    const started_run run = start_run(dir, run_spec({"-a", "x.ssd", "A00"}), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    dir.write("x.new", new_image);
-    ASSERT_EQ(std::rename(dir.at("x.new").c_str(), dir.at("x.ssd").c_str()), 0);
-    close(fd);
-    const outcome done = finish_run(run);
-    EXPECT_EQ(done.status, 0) << done.out;
-    const side_contents c = decode_side(dir.read("x.ssd"));
-    ASSERT_EQ(c.files.size(), 2u);
-    EXPECT_EQ(c.files.at("$.NEW").data, "new");
-    EXPECT_EQ(c.files.at("$.A00").data, bytes_of(7));
+    const std::vector<std::vector<std::string>> commands = {
+        {"-a", "x.ssd", "A00"}, {"-title", "x.ssd", "LATER"}, {"-d", "x.ssd", "NEW"}};
+    for (const std::vector<std::string>& args : commands) {
+        scratch_dir dir;
+        write_archive(dir, "A00", 7);
+        const std::string old_image = image_with({{'$', "NEW", 0, 0, "old"}}, "OLD");
+        const std::string new_image = image_with({{'$', "NEW", 0, 0, "new"}}, "NEW");
+        dir.write("x.ssd", old_image);
+        const int fd = open(dir.at("x.ssd").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        const started_run run = start_run(dir, run_spec(args), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        dir.write("x.new", new_image);
+        ASSERT_EQ(std::rename(dir.at("x.new").c_str(), dir.at("x.ssd").c_str()), 0);
+        close(fd);
+        const outcome done = finish_run(run);
+        EXPECT_EQ(done.status, 0) << args[0] << done.out;
+        const side_contents c = decode_side(dir.read("x.ssd"));
+        if (args[0] == "-a") {
+            ASSERT_EQ(c.files.size(), 2u);
+            EXPECT_EQ(c.files.at("$.NEW").data, "new");
+            EXPECT_EQ(c.files.at("$.A00").data, bytes_of(7));
+        } else if (args[0] == "-title") {
+            EXPECT_EQ(c.title, "LATER");
+            EXPECT_EQ(c.files.at("$.NEW").data, "new");
+        } else {
+            EXPECT_TRUE(c.files.empty()) << args[0];
+        }
+    }
 }
 
 // Two -es runs of images that hold the same DFS names, into one folder: no file
