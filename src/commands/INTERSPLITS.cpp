@@ -67,9 +67,13 @@ void open_output(whole_file& out, const std::string& name)
         fail("File %s cannot be opened\n\n", name.c_str());
 }
 
-// Puts a complete output in place, or reports a write that did not reach it.
+// Puts a complete output in place, or reports a write that did not reach it. An
+// image it replaces is held locked until then, so that a run changing the old
+// image finishes first, and one waiting for it finds the new one. The inputs are
+// closed by then: a run holds no other lock while it waits for this one.
 void commit_output(whole_file& out, const std::string& name)
 {
+    const byte_file old = open_image(name, byte_file::mode::read, image_access::change);
     if (!out.commit())
         fail("File %s cannot be written\n", name.c_str());
 }
@@ -134,6 +138,8 @@ void interss(int argc, char* argv[], int options)
         if (!copy_track(fp0, fp1, t, size, fp_inter.file()) || !copy_track(fp1, fp0, t, size, fp_inter.file()))
             break;
     }
+    fp0.file.close();
+    second.file.close();
     commit_output(fp_inter, interleaved);
 }
 
@@ -171,6 +177,7 @@ void splitds(int argc, char* argv[], int options)
                 input_left = copy_bytes(fp_inter, out->file(), size) == size;
         }
     }
+    fp_inter.close();
     commit_output(fp0, side0);
     commit_output(fp1, side1);
 }
