@@ -138,20 +138,15 @@ whole_file::~whole_file()
 
 bool whole_file::commit()
 {
-    if (!file_)
-        return false;
-    const bool written = file_.close();
-    if (temp_.empty())
-        return written;
-    const std::string temp = std::exchange(temp_, std::string());
-    if (!written || !rename_file(temp, name_)) {
-        remove_file(temp);
-        return false;
-    }
-    return true;
+    return put_in_place(true);
 }
 
 bool whole_file::commit_to_free_name()
+{
+    return put_in_place(false);
+}
+
+bool whole_file::put_in_place(bool replacing)
 {
     if (!file_)
         return false;
@@ -159,7 +154,7 @@ bool whole_file::commit_to_free_name()
     if (temp_.empty())
         return written;
     const std::string temp = std::exchange(temp_, std::string());
-    if (!written || !rename_to_free_name(temp, name_)) {
+    if (!written || !(replacing ? rename_file(temp, name_) : rename_to_free_name(temp, name_))) {
         const int why = written ? errno : EIO;
         remove_file(temp);
         errno = why;

@@ -52,6 +52,8 @@ public:
     bool commit_to_free_name();
 
 private:
+    bool put_in_place(bool replacing);
+
     std::string name_;
     std::string temp_; // empty when the name itself is written, or nothing is pending
     byte_file file_;
