@@ -217,7 +217,7 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   # 30 runs of -a started at once, as xargs -P starts them: onto one image, where
   # each run waits for the lock of the one before it, against 30 runs onto 30
   # images of their own, which never wait.
-  line case "30 -a runs at once onto one image, 20 times vs onto 30 images" "$rounds" 1.5
+  line case "30 -a runs on one image at once, 20 times vs on 30" "$rounds" 1.5
   line prep a 'rm -rf lock_a && mkdir lock_a && for i in $(seq 1 20); do cp empty.ssd lock_a/$i.ssd; done'
   line prep b 'rm -rf lock_b && mkdir lock_b && for i in $(seq 1 20); do for f in $(seq -w 1 30); do cp empty.ssd lock_b/$i.$f.ssd; done; done'
   repeat 20 a lock_a sh -c "for f in \$(seq -w 1 30); do '$vasket' -a @.ssd ../files/F\$f >/dev/null & done; wait"
