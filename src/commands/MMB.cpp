@@ -165,6 +165,7 @@ void mmb_new(int argc, char* argv[], int options)
 void mmb_put(int argc, char* argv[], int options)
 {
     const char* usage = "Usage: -mput mmbfile N image\n";
+    require_arguments(argc, options, 3, usage);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
     const int n = number.n;
@@ -224,6 +225,7 @@ void mmb_put(int argc, char* argv[], int options)
 void mmb_get(int argc, char* argv[], int options)
 {
     const char* usage = "Usage: -mget mmbfile N image\n";
+    require_arguments(argc, options, 3, usage);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
     const int n = number.n;
@@ -260,6 +262,7 @@ void mmb_get(int argc, char* argv[], int options)
 void mmb_lock(int argc, char* argv[], int options, bool lock)
 {
     const char* usage = lock ? "Usage: -mlock mmbfile N\n" : "Usage: -munlock mmbfile N\n";
+    require_arguments(argc, options, 2, usage);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
     no_more_than(argc, options, 2, usage);
@@ -276,6 +279,7 @@ void mmb_lock(int argc, char* argv[], int options, bool lock)
 void mmb_remove(int argc, char* argv[], int options)
 {
     const char* usage = "Usage: -mrm mmbfile N\n";
+    require_arguments(argc, options, 2, usage);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
     no_more_than(argc, options, 2, usage);
@@ -293,6 +297,7 @@ void mmb_remove(int argc, char* argv[], int options)
 void mmb_drive(int argc, char* argv[], int options)
 {
     const char* usage = "Usage: -mdrive mmbfile D N\n";
+    require_arguments(argc, options, 3, usage);
     const std::string name = mmb_file_name(argc, argv, options);
     const std::string drive_text = argument(argc, argv, options, 2, usage);
     const image_number number = read_image_number(argument(argc, argv, options, 3, usage));

@@ -607,7 +607,7 @@ int vasket_main(int argc, char* argv[])
         return 0;
     }
     if (optstring == "--version") {
-        say(" vasket %s\n\n", "0.95-beta 5-dos");
+        say("vasket %s\n", VASKET_VERSION);
         return 0;
     }
     if (optstring == "--help") {
