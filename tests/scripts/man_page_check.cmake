@@ -6,6 +6,13 @@
 #   -DCHECK=options  -DVASKET=<binary> -DPAGE=<man/vasket.1>
 #       every option word that `vasket -H` lists has an entry of its own under
 #       OPTIONS: it stands in the tag of a .TP paragraph there.
+#   -DCHECK=synopsis -DVASKET=<binary> -DPAGE=<man/vasket.1>
+#       every form of the SYNOPSIS starts a line of its own (.br before it),
+#       and the entry of -H names every option word of the SYNOPSIS that
+#       `vasket -H` leaves out.
+#   -DCHECK=version  -DVASKET=<binary> -DPAGE=<man/vasket.1>
+#       `vasket --version` prints the version of the page's title line, and
+#       the entry of --version quotes what it prints.
 
 if(CHECK STREQUAL "groff")
   # groff's default device, then the terminal device that man uses in UTF-8.
@@ -67,6 +74,85 @@ elseif(CHECK STREQUAL "options")
     message(FATAL_ERROR "option words of vasket -H missing under OPTIONS in ${PAGE}: ${missing}")
   endif()
 
+elseif(CHECK STREQUAL "synopsis")
+  execute_process(COMMAND ${VASKET} -H RESULT_VARIABLE status OUTPUT_VARIABLE overview)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "vasket -H: status ${status}")
+  endif()
+  file(READ ${PAGE} page)
+  string(FIND "${page}" "\n.SH SYNOPSIS\n" start)
+  string(FIND "${page}" "\n.SH DESCRIPTION\n" end)
+  if(start EQUAL -1 OR end LESS start)
+    message(FATAL_ERROR "${PAGE} has no SYNOPSIS followed by a DESCRIPTION")
+  endif()
+  math(EXPR length "${end} - ${start} + 1")
+  string(SUBSTRING "${page}" ${start} ${length} synopsis)
+
+  # Each form starts with ".B vasket"; the line before it is the heading or .br.
+  set(rest "${synopsis}")
+  set(run_on "")
+  string(FIND "${rest}" "\n.B vasket" at)
+  while(NOT at EQUAL -1)
+    string(SUBSTRING "${rest}" 0 ${at} before)
+    string(FIND "${before}" "\n" line_start REVERSE)
+    math(EXPR line_start "${line_start} + 1")
+    string(SUBSTRING "${before}" ${line_start} -1 line_before)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+    string(FIND "${rest}" "\n" line_end)
+    string(SUBSTRING "${rest}" 0 ${line_end} form)
+    if(NOT line_before STREQUAL ".br" AND NOT line_before STREQUAL ".SH SYNOPSIS")
+      string(APPEND run_on "  ${form} (after ${line_before})\n")
+    endif()
+    string(FIND "${rest}" "\n.B vasket" at)
+  endwhile()
+  if(NOT run_on STREQUAL "")
+    message(FATAL_ERROR "SYNOPSIS forms of ${PAGE} that run on from the line before:\n${run_on}")
+  endif()
+
+  # The option words of the SYNOPSIS, as the page writes them (\-c, \-\-help).
+  string(REGEX MATCHALL "\n\\.B vasket \\\\-[^ \n]*" forms "${synopsis}")
+  string(REPLACE "-" "\\-" shown "${overview}")
+  string(FIND "${page}" "\n.B \\-H\n" entry_start)
+  if(entry_start EQUAL -1)
+    message(FATAL_ERROR "${PAGE} has no entry for -H")
+  endif()
+  string(SUBSTRING "${page}" ${entry_start} -1 entry)
+  string(SUBSTRING "${entry}" 1 -1 entry)
+  string(FIND "${entry}" "\n.TP" entry_end)
+  string(SUBSTRING "${entry}" 0 ${entry_end} entry)
+  set(unnamed "")
+  foreach(form IN LISTS forms)
+    string(REGEX REPLACE "^\n\\.B vasket " "" word "${form}")
+    string(REPLACE "\\" "\\\\" pattern "${word}")
+    # In the overview a word stands after a blank and before a blank, [ or /.
+    if(NOT "${shown}" MATCHES " ${pattern}[ [/]" AND NOT "${shown}" MATCHES "/${pattern}[ [/]"
+       AND NOT "${entry}\n" MATCHES "${pattern}[^A-Za-z0-9]")
+      list(APPEND unnamed "${word}")
+    endif()
+  endforeach()
+  if(NOT unnamed STREQUAL "")
+    message(FATAL_ERROR "left out by vasket -H but not named in the -H entry of ${PAGE}: ${unnamed}")
+  endif()
+
+elseif(CHECK STREQUAL "version")
+  execute_process(COMMAND ${VASKET} --version RESULT_VARIABLE status OUTPUT_VARIABLE printed)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "vasket --version: status ${status}")
+  endif()
+  file(READ ${PAGE} page)
+  if(NOT "${page}" MATCHES "\n\\.TH [^\n]*\"vasket ([^\"]*)\"")
+    message(FATAL_ERROR "the title line of ${PAGE} names no version")
+  endif()
+  set(version "${CMAKE_MATCH_1}")
+  if(NOT printed STREQUAL "vasket ${version}\n")
+    message(FATAL_ERROR "vasket --version printed \"${printed}\", the page is of vasket ${version}")
+  endif()
+  string(FIND "${page}" "\n.B \\-\\-version\nPrint \"vasket ${version}\"" quoted)
+  if(quoted EQUAL -1)
+    message(FATAL_ERROR "the --version entry of ${PAGE} does not quote \"vasket ${version}\"")
+  endif()
+
 else()
-  message(FATAL_ERROR "CHECK must be groff or options")
+  message(FATAL_ERROR "CHECK must be groff, options, synopsis or version")
 endif()
