@@ -247,50 +247,44 @@ TEST(Lock, ANameGivenTwiceNamesItsFileBothTimes)
     expect_on_every_side("-lock", {"ELITE", "ELITE", "$.ELITE"}, disc, after, 0, "File $.ELITE locked\n");
 }
 
+// A rename of `before` that writes the slot's 7 name bytes and directory byte.
+struct rename_case {
+    std::vector<std::string> args;
+    int slot;
+    std::string name7;
+    unsigned directory;
+    std::string out;
+};
+
+void expect_renames(const std::string& before, const std::vector<rename_case>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::string after = before;
+        after.replace(8 + 8 * static_cast<std::size_t>(c.slot), 7, c.name7);
+        after[dir_byte(c.slot)] = static_cast<char>(c.directory);
+        expect_on_every_side("-ren", c.args, before, after, 0, c.out);
+    }
+}
+
 TEST(Rename, WritesTheNameAndDirectoryAndKeepsTheRestOfTheEntry)
 {
-    const struct {
-        std::vector<std::string> args;
-        int slot;
-        std::string name7;
-        unsigned directory;
-        std::string out;
-    } cases[] = {
+    expect_renames(disc, {
         {{"ELITE", "A.GAME"}, 3, "GAME   ", 0x41, "File $.ELITE renamed to A.GAME\n"},
         {{"ELITE", "elite"}, 3, "elite  ", 0x24, "File $.ELITE renamed to $.elite\n"}, // its own name
         {{"A.ELITE", "$.LONGNAM"}, 2, "LONGNAM", 0x24, "File A.ELITE renamed to $.LONGNAM\n"},
         {{"Elite2", "z.!x~"}, 0, "!x~    ", 0x7A, "File $.Elite2 renamed to z.!x~\n"},
         {{"!BOOT", "B.BOOT"}, 4, "BOOT   ", 0x42, "File $.!BOOT renamed to B.BOOT\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        std::string after = disc;
-        after.replace(8 + 8 * static_cast<std::size_t>(c.slot), 7, c.name7);
-        after[dir_byte(c.slot)] = static_cast<char>(c.directory);
-        expect_on_every_side("-ren", c.args, disc, after, 0, c.out);
-    }
+    });
 }
 
 TEST(Rename, OldIsFoundAsTheDfsFindsIt)
 {
-    const struct {
-        std::vector<std::string> args;
-        int slot;
-        std::string name7;
-        unsigned directory;
-        std::string out;
-    } cases[] = {
+    expect_renames(cased, {
         {{"zap", "B.X"}, 1, "X      ", 0x42, "File $.zap renamed to B.X\n"},
         {{"Zap", "B.X"}, 0, "X      ", 0x42, "File $.ZAP renamed to B.X\n"},
         {{"level01", "NEW"}, 2, "NEW    ", 0x24, "File $.LEVEL01 renamed to $.NEW\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        std::string after = cased;
-        after.replace(8 + 8 * static_cast<std::size_t>(c.slot), 7, c.name7);
-        after[dir_byte(c.slot)] = static_cast<char>(c.directory);
-        expect_on_every_side("-ren", c.args, cased, after, 0, c.out);
-    }
+    });
     // Cut to 7 characters, LEVEL01X would be the name of another file.
     expect_on_every_side("-ren", {"LEVEL01X", "NEW"}, cased, cased, 1,
                          "Name $.LEVEL01X is not a DFS name: it has more than 7 characters\n");
