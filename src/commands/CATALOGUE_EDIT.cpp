@@ -195,11 +195,11 @@ void rename_on_image(int argc, char* argv[], int options)
     // OLD is found as the BBC's DFS finds it: never a pattern, never cut short to
     // the name of another file.
     const dfs_name_parts from = split_dfs_name(args[0]);
-    const std::string old_name = std::string(1, from.directory) + "." + from.name;
+    const std::string old_name = from.whole();
     if (from.name.size() > 7)
         fail("Name %s is not a DFS name: %s\n", old_name.c_str(), dfs_name_fault(from));
     const dfs_name_parts to = split_dfs_name(args[1]);
-    const std::string new_name = std::string(1, to.directory) + "." + to.name;
+    const std::string new_name = to.whole();
     if (const char* fault = dfs_name_fault(to))
         fail("Name %s is not a DFS name: %s\n", new_name.c_str(), fault);
 

@@ -104,8 +104,7 @@ bool dfs_pattern_matches(const std::string& pattern, const std::string& bbcfile_
 
 int dfs_find_name(const std::string& argument, const std::vector<std::string>& names_on_image)
 {
-    const dfs_name_parts p = split_dfs_name(argument);
-    const std::string whole = std::string(1, p.directory) + "." + p.name;
+    const std::string whole = split_dfs_name(argument).whole();
     const auto exact = std::ranges::find(names_on_image, whole);
     const auto found = exact != names_on_image.end()
                            ? exact
@@ -119,16 +118,18 @@ name_selection::name_selection(std::vector<std::string> arguments, const std::ve
     : arguments_(std::move(arguments)), rule_(rule)
 {
     for (const std::string& a : arguments_) {
-        const dfs_name_parts p = split_dfs_name(a);
-        std::string exact = std::string(1, p.directory) + "." + p.name; // whole: a name with # or *
-        if (rule == name_rule::dfs && !holds_wildcard(a)) {
+        // A name with # or * stands for itself whole, never cut; one without,
+        // for the name its rule finds.
+        const bool wildcard = holds_wildcard(a);
+        std::string exact = split_dfs_name(a).whole();
+        if (!wildcard && rule == name_rule::command_line) {
+            exact = dfs_test_name(a);
+        } else if (!wildcard) {
             const int found = dfs_find_name(a, names_on_image);
             if (found >= 0)
                 exact = names_on_image[static_cast<std::size_t>(found)];
-        } else if (!holds_wildcard(a)) {
-            exact = dfs_test_name(a);
         }
-        pattern_.push_back(holds_wildcard(a) && std::ranges::find(names_on_image, exact) == names_on_image.end());
+        pattern_.push_back(wildcard && std::ranges::find(names_on_image, exact) == names_on_image.end());
         exact_.push_back(std::move(exact));
     }
 }

@@ -17,6 +17,9 @@ bool dfs_names_equal(const std::string& a, const std::string& b);
 struct dfs_name_parts {
     char directory = '$';
     std::string name;
+
+    // D.NAME, not cut short.
+    std::string whole() const { return std::string(1, directory) + "." + name; }
 };
 dfs_name_parts split_dfs_name(const std::string& argument);
 
@@ -72,8 +75,8 @@ public:
     bool is_pattern(std::size_t i) const { return pattern_[i]; }
     // By the DFS rule, argument i is no name: more than 7 characters, no pattern.
     bool too_long(std::size_t i) const;
-    // The argument as D.NAME, for messages: cut as the command-line rule cuts a
-    // name, a pattern whole.
+    // The argument as D.NAME, for messages: the name it stands for by its rule
+    // (cut by the command-line rule, whole by the DFS rule), a pattern whole.
     std::string shown(std::size_t i) const { return exact_[i]; }
 
 private:
