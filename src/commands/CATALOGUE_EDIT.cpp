@@ -96,12 +96,11 @@ private:
 
 void set_title(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: vasket -title IMAGE TEXT\n";
-    require_arguments(argc, options, 2, usage);
+    require_arguments(argc, options, 2);
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 1)
-        fail("%s", usage);
+        end_with_usage();
     const std::string& title = args[0];
     // Only what the BBC shows as one character each: printable ASCII. A line
     // end would break the listing, and a byte of UTF-8 is no character.
@@ -124,12 +123,11 @@ void set_title(int argc, char* argv[], int options)
 
 void set_boot_option(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: vasket -opt IMAGE N\n";
-    require_arguments(argc, options, 2, usage);
+    require_arguments(argc, options, 2);
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 1)
-        fail("%s", usage);
+        end_with_usage();
     const std::string& n = args[0];
     if (n.size() != 1 || n[0] < '0' || n[0] > '3')
         fail("Boot option %s is not 0, 1, 2 or 3\n", n.c_str());
@@ -142,8 +140,7 @@ void set_boot_option(int argc, char* argv[], int options)
 
 void set_locked_flags(int argc, char* argv[], int options, bool locked)
 {
-    const char* usage = locked ? "Usage: vasket -lock IMAGE DFSNAME...\n" : "Usage: vasket -unlock IMAGE DFSNAME...\n";
-    require_arguments(argc, options, 2, usage);
+    require_arguments(argc, options, 2);
     const std::string disk = image_argument(argc, argv, options);
     std::vector<std::string> args = arguments_after_image(argc, argv, options);
 
@@ -186,12 +183,11 @@ void set_locked_flags(int argc, char* argv[], int options, bool locked)
 
 void rename_on_image(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: vasket -ren IMAGE OLD NEW\n";
-    require_arguments(argc, options, 3, usage);
+    require_arguments(argc, options, 3);
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 2)
-        fail("%s", usage);
+        end_with_usage();
     // OLD is found as the BBC's DFS finds it: never a pattern, never cut short to
     // the name of another file.
     const dfs_name_parts from = split_dfs_name(args[0]);

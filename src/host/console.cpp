@@ -81,10 +81,10 @@ std::string argument_or_ask(int argc, char* argv[], int options, int k, const ch
     return argc - options > k ? std::string(argv[options + k]) : ask_word(text, limit);
 }
 
-void require_arguments(int argc, int options, int k, const char* usage)
+void require_arguments(int argc, int options, int k)
 {
     if (argc - options <= k)
-        fail("%s", usage);
+        end_with_usage();
 }
 
 char answer_letter()
