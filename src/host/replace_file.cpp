@@ -245,8 +245,14 @@ bool rename_steps::move(const std::string& from, const std::string& to)
 {
     // A rename onto a directory fails on its own, and one onto the same file does nothing.
     if (name_taken(to) && !same_file(from, to) && !is_directory(to)) {
-        const std::string aside = free_name_beside(to);
-        if (!rename_file(to, aside)) {
+        // The aside name is taken only while free: another run may take it first.
+        std::string aside = free_name_beside(to);
+        bool moved = rename_to_free_name(to, aside);
+        for (int tries = 0; !moved && errno == EEXIST && tries < 100; ++tries) {
+            aside = free_name_beside(to);
+            moved = rename_to_free_name(to, aside);
+        }
+        if (!moved) {
             undo();
             return false;
         }

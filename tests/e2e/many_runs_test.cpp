@@ -587,3 +587,27 @@ TEST(ManyRuns, TwoExtractionsIntoOneFolderWriteNoFileOverAnother)
 }
 
 } // namespace
+
+namespace {
+// Four -ed runs of one image at once: each makes a folder of its own (the first
+// free of base, base0, ...) and extracts every file into it, without a question.
+TEST(ManyRuns, ExtractionsIntoNewFoldersTakeAFolderEach)
+{
+    const std::vector<test_file> files = numbered_files("F", 31);
+    for (int round = 0; round < 10; ++round) {
+        scratch_dir dir;
+        dir.write("a.ssd", image_with(files));
+        const std::vector<run_spec> runs(4, run_spec({"-ed", "a.ssd"}));
+        for (const outcome& o : run_together(dir, runs)) {
+            EXPECT_EQ(o.status, 0) << o.out;
+            EXPECT_EQ(o.out.find("overwrite/rename"), std::string::npos) << o.out;
+        }
+        for (const std::string folder : {"a", "a0", "a1", "a2"}) {
+            for (int k = 0; k < 31; ++k)
+                EXPECT_EQ(dir.read(folder + "/$_" + numbered("F", k)), files[k].data) << folder << " round " << round;
+        }
+        // The image, its listing, the folders, and an archive and an info file per entry in each.
+        EXPECT_EQ(dir.files().size(), 2u + 4u + 4u * 2u * 31u) << "round " << round;
+    }
+}
+} // namespace
