@@ -63,7 +63,7 @@ void write_entry_info(const std::string& cat_naam, const std::string& bbcfile_na
 {
     for (;;) {
         std::string infofile = catalogue_info_name(bbcfile_naam, no_bbc_dir);
-        const bool free_name = !name_taken(infofile);
+        bool free_name = !name_taken(infofile);
         if (!free_name) {
             std::string nieuwe_naam = infofile;
             const clash_answer antwoord = overschrijf_vraag(bbcfile_naam, nieuwe_naam);
@@ -94,6 +94,7 @@ void write_entry_info(const std::string& cat_naam, const std::string& bbcfile_na
                             nieuwe_naam.c_str(), bbcfile_naam.c_str());
                     return;
                 }
+                free_name = true; // until another run takes it
             }
         }
 

@@ -187,7 +187,7 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
         extract = given;
         clash_answer answer = clash_answer::overwrite;
         std::string nieuwe_naam = extract;
-        const bool free_name = usable && !file_exists(extract);
+        bool free_name = usable && !file_exists(extract);
         if (usable && can_open_for_reading(extract))
             answer = overschrijf_vraag(extract, nieuwe_naam);
         if (answer == clash_answer::skip)
@@ -215,11 +215,17 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
                 note_failed_file();
                 return false;
             }
-            if (!rename_file(extract, nieuwe_naam) || (has_info && !rename_file(info_naam, moved_info))) {
-                say("File %s cannot be renamed, skipping file\n", extract.c_str());
+            // The names found free are taken only while free.
+            const bool moved = rename_to_free_name(extract, nieuwe_naam);
+            if (!moved || (has_info && !rename_to_free_name(info_naam, moved_info))) {
+                if (errno == EEXIST)
+                    say("File %s already exists, skipping file\n", (moved ? moved_info : nieuwe_naam).c_str());
+                else
+                    say("File %s cannot be renamed, skipping file\n", extract.c_str());
                 note_failed_file();
                 return false;
             }
+            free_name = true; // until another run takes it
         }
 
         // 4. The copy, complete before it replaces a file of its name, so that a write
