@@ -488,10 +488,15 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
             // The tests of the catalogue, side by side: the listing file is made only
             // once the first side has passed them. The line that names the side comes
             // first, so that a side that fails its tests is named too.
-            const auto side_line = [&] { say_to(listing, side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n"); };
+            const char* side_text = side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n";
+            const auto side_line = [&] { say_to(listing, "%s", side_text); };
             const bool named_first = both_sides && (!listing_to_file || x.listing_open);
             if (named_first)
                 side_line();
+            // A failure of a side whose line goes into the listing file names the
+            // side on the screen as well, before its message.
+            if (both_sides && listing_to_file)
+                set_failure_context(side_text);
             if (view.size() < dfs::catalogue_bytes)
                 fail("nothing on the diskimage\n\n");
             const catalogue_block cat = read_catalogue(view);
@@ -504,6 +509,7 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
             x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
             all_written = catalogue_pass(view, cat, s, x, listing) && all_written;
             entries += header.rfiles;
+            set_failure_context("");
         }
     } catch (const end_of_run&) {
         if (x.listing_open)
@@ -775,7 +781,11 @@ int vasket_main(int argc, char* argv[])
         if (inside_container(name))
             fail("Image %s keeps its size: an MMB image holds 800 sectors\n", name.shown(name.selector).c_str());
         image.close();
-        expand_im(disk, side, s.expand);
+        // Named without a side, a double-sided image is sized on both: a disc has
+        // the same tracks on each side.
+        const bool both_sides = name.double_sided() && name.selector < 0;
+        expand_im(disk, both_sides ? std::vector{double_sided_layout(0), double_sided_layout(1)} : std::vector{side},
+                  s.expand);
         return 0;
     }
 
@@ -785,7 +795,7 @@ int vasket_main(int argc, char* argv[])
             fail("nothing on the diskimage\n\n");
         image.close();
         if (inside_container(name))
-            min_in_container(disk, side, name.shown(name.selector) + "%");
+            min_in_container(disk, side, name.selector);
         else
             min_diskim(disk, side);
         return 0;

@@ -165,7 +165,7 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
                          "d.dsd:2: file $.LONG (slot 0) runs past the end of the image: it needs 4512 bytes, "
                          "the image holds 2560\n"
                          "beeb.mmb:3: shorter than 512 bytes (0 bytes): no catalogue\n"
-                         "File good.ssd is not a double-sided image: no side can be chosen\n");
+                         "good.ssd:2: File good.ssd is not a double-sided image: no side can be chosen\n");
     EXPECT_EQ(r.err, "");
     std::map<std::string, std::string> after;
     for (const std::string& f : dir.files())

@@ -657,7 +657,7 @@ TEST(MmbImages, ACommandOnAnImageDoesWhatItDoesOnThatImageTakenOut)
         EXPECT_EQ(after.substr(table, slot_bytes), beeb.substr(table, slot_bytes)) << "image 0";
         EXPECT_EQ(after.substr(table + 2 * slot_bytes), beeb.substr(table + 2 * slot_bytes)) << "image 2";
         if (std::string(c.what) == "compact") {
-            EXPECT_EQ(in_place.read("beeb.mmb:1%"), beeb.substr(table + slot_bytes, slot_bytes));
+            EXPECT_EQ(in_place.read("beeb.mmb.1%"), beeb.substr(table + slot_bytes, slot_bytes));
         }
     }
 }
