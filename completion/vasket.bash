@@ -1,7 +1,7 @@
 # Bash completion for vasket: the option word first; for -interss and -splitds
 # the density word next, for -opt the boot option after the image; then file
-# names, and for a double-sided image (.dsd) of an image command its sides as
-# well (games.dsd:0, games.dsd:2).
+# names, and for a double-sided image (.dsd, or its backup .dsd%) of an image
+# command its sides as well (games.dsd:0, games.dsd:2).
 
 _vasket()
 {
@@ -33,7 +33,7 @@ _vasket()
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     case ${COMP_WORDS[1]} in
     -c | -crc | -e* | -a* | -d | -min | -40 | -80 | -max | -title | -opt | -lock | -unlock | -ren)
-        if ((COMP_CWORD == 2)) && [[ -f $cur && ${cur,,} == *.dsd ]]; then
+        if ((COMP_CWORD == 2)) && [[ -f $cur && ${cur,,} =~ \.dsd%*$ ]]; then
             COMPREPLY=("$cur" "$cur:0" "$cur:2")
         fi
         ;;

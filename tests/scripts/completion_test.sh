@@ -36,7 +36,7 @@ done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd && mkdir games
+cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd 'two.DSD%' && mkdir games
 
 expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a
@@ -54,6 +54,7 @@ expect 'games games.$_ELITE games.ssd' -interss dd ga
 expect 'games games.$_ELITE games.ssd' -c ga
 expect 'notes' -a games.ssd n
 expect 'two.dsd two.dsd:0 two.dsd:2' -crc two.dsd
+expect 'two.DSD% two.DSD%:0 two.DSD%:2' -d 'two.DSD%'
 expect 'two.dsd' -interss sd two.dsd
 expect 'games games.$_ELITE games.ssd' -mput beeb.mmb 3 ga
 expect 'games.$_ELITE' -icrc 'games.$'
