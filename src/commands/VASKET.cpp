@@ -496,22 +496,28 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
             if (named_first)
                 side_line();
             // A failure of a side whose line goes into the listing file names the
-            // side on the screen as well, before its message.
-            if (both_sides && listing_to_file)
-                set_failure_context(side_text);
+            // side on the screen as well, before its message; one of the listing
+            // file itself names no side.
+            const auto name_side_in_failures = [&](bool on) {
+                if (both_sides && listing_to_file)
+                    set_failure_context(on ? side_text : "");
+            };
+            name_side_in_failures(true);
             if (view.size() < dfs::catalogue_bytes)
                 fail("nothing on the diskimage\n\n");
             const catalogue_block cat = read_catalogue(view);
             const catalogue_header header = decode_header(cat);
             if (header.files % 8 != 0)
                 fail("bad diskimage (fileno byte)\n");
+            name_side_in_failures(false);
             open_listing();
+            name_side_in_failures(true);
             if (both_sides && !named_first)
                 side_line();
             x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
             all_written = catalogue_pass(view, cat, s, x, listing) && all_written;
             entries += header.rfiles;
-            set_failure_context("");
+            name_side_in_failures(false);
         }
     } catch (const end_of_run&) {
         if (x.listing_open)
