@@ -484,7 +484,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     // 5. The image name, and which side of it.
     const std::string given = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
     std::string refusal;
-    const image_name name = parse_image_name(given, refusal);
+    const image_name name = parse_image_name(given, refusal, s.add || s.make_new);
     if (name.file.empty())
         fail("%s", refusal.c_str());
     const std::string disk = name.file;

@@ -233,7 +233,7 @@ int value_of(const std::string& digits)
 }
 } // namespace
 
-image_name parse_image_name(const std::string& name, std::string& refusal)
+image_name parse_image_name(const std::string& name, std::string& refusal, bool makes)
 {
     image_name n;
     n.file = name;
@@ -265,7 +265,7 @@ image_name parse_image_name(const std::string& name, std::string& refusal)
     const int number = value_of(n.number);
     switch (n.k) {
     case image_name::kind::single_sided:
-        if (exists) {
+        if (exists || makes) {
             refusal = formatted("File %s is not a double-sided image: no side can be chosen\n", file.c_str());
         } else {
             refusal = formatted("File %s cannot be opened\n\n", file.c_str());

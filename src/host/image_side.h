@@ -100,8 +100,9 @@ bool is_container_name(const std::string& name);
 // in `refusal` and a result with an empty file name: a selector on a
 // single-sided image, a side that does not exist, another word after the colon
 // of an existing double-sided image or MMB file, and a selector after a file
-// that does not exist unless its kind takes one ("cannot be opened").
-image_name parse_image_name(const std::string& name, std::string& refusal);
+// that does not exist unless its kind takes one ("cannot be opened"; for a
+// command that `makes` a missing image, the refusal of the selector).
+image_name parse_image_name(const std::string& name, std::string& refusal, bool makes = false);
 
 // What a new file of this name would hide: "a side of games.dsd", "an image of
 // beeb.mmb" for names the rules above read as a side or an image (since an

@@ -161,6 +161,9 @@ TEST(DoubleSided, SelectorsAreTakenOnlyWhereASideCanBeChosen)
         {{"-lock", "IMAGE", "X"}, "nope.ssd:0", 1, "File nope.ssd cannot be opened\n\n"},
         {{"-d", "IMAGE", "X"}, "nope.ssd:2", 1, "File nope.ssd cannot be opened\n\n"},
         {{"-check", "IMAGE"}, "missing.ssd:2", 1, "missing.ssd:2: cannot be opened\n"},
+        // A command that makes a missing image refuses the side.
+        {{"-a", "IMAGE", "X"}, "nope.ssd:0", 1, "File nope.ssd is not a double-sided image: no side can be chosen\n"},
+        {{"-new", "IMAGE"}, "nope.ssd:2", 1, "File nope.ssd is not a double-sided image: no side can be chosen\n"},
         // Words after the colon of an existing image that are no drive number.
         {{"-c", "IMAGE"}, "g.dsd:-1", 1, "Selector \"-1\" of g.dsd " + not_a_side},
         {{"-c", "IMAGE"}, "g.dsd:+2", 1, "Selector \"+2\" of g.dsd " + not_a_side},
