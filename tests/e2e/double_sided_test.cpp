@@ -171,6 +171,7 @@ TEST(DoubleSided, SelectorsAreTakenOnlyWhereASideCanBeChosen)
         {{"-c", "IMAGE"}, "g.dsd: 2", 1, "Selector \" 2\" of g.dsd " + not_a_side},
         {{"-c", "IMAGE"}, "g.dsd:", 1, "Selector \"\" of g.dsd " + not_a_side},
         {{"-check", "IMAGE"}, "g.dsd:2x", 1, "g.dsd:2x: Selector \"2x\" of g.dsd " + not_a_side},
+        {{"-check", "IMAGE"}, "g.dsd:3", 1, "g.dsd:3: File g.dsd has no side 3: drive 0 is side 0, drive 2 (or 1) side 1\n"},
         // Leading zeros, any number of them.
         {{"-c", "IMAGE"}, "g.dsd:0000000000002", 0, list1},
         {{"-c", "IMAGE"}, "g.dsd:00000000003", 1, "File g.dsd has no side 3: drive 0 is side 0, drive 2 (or 1) side 1\n"},
