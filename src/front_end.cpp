@@ -67,20 +67,24 @@ constexpr struct {
 };
 
 constexpr const char* help_end[] = {
-    "IMAGE   a .ssd is one side; a .dsd holds two, interleaved, and IMAGE:0 or",
-    "        IMAGE:2 (IMAGE:1 too) chooses one, as in game.dsd:2. Without a side,",
-    "        -c, -crc, -e, -check and -json take both sides, the others side 0.",
-    "        MMBFILE:N is image N of an MMB file, as in beeb.mmb:12; -check and",
-    "        -json take every formatted image of an MMB file named alone.",
+    "IMAGE   a .ssd is one side; a .dsd (or .dsd%, as -min keeps it) holds two,",
+    "        interleaved, and IMAGE:0 or IMAGE:2 (IMAGE:1 too) chooses one, as in",
+    "        game.dsd:2. Without a side, -c, -crc, -e, -check and -json take both",
+    "        sides, -40 and -80 size both, the others take side 0.",
+    "        MMBFILE:N is image N of an MMB file, as in beeb.mmb:12 (-min keeps",
+    "        it as beeb.mmb.12%); -check and -json take every formatted image of",
+    "        an MMB file named alone. No command makes a file named like these.",
     "        An image named .adf, .ads, .adm or .adl (any case) is an ADFS disc of",
     "        the old map (S, M or L; an .adl holds both sides, interleaved): -c,",
     "        -crc, -e, -check and -json read it, and the commands that change a",
     "        DFS image refuse it. -e puts its files in folders that mirror its",
     "        directories, BASE.$/GAMES/ELITE (#: BASE.GAMES/ELITE).",
-    "DFSNAME D.NAME, or NAME for $.NAME; letter case counts. In the lists of -e, -d,",
-    "        -lock and -unlock, a name holding # or * that names no file exactly",
-    "        is a pattern: # matches one character, * any run, letters in either",
-    "        case; #.* is every file. A pattern never deletes a locked file.",
+    "DFSNAME D.NAME, or NAME for $.NAME; for -e and -d letter case counts, and",
+    "        -lock, -unlock and -ren take a name in another letter case when no",
+    "        file has the case given. In the lists of -e, -d, -lock and -unlock, a",
+    "        name holding # or * that is not a file's whole name is a pattern:",
+    "        # matches one character, * any run, letters in either case; #.* is",
+    "        every file. A pattern never deletes a locked file.",
     "        On an ADFS disc the names of -e are full names ($.GAMES.ELITE, or",
     "        GAMES.ELITE under $), letters in either case, # and * part by part;",
     "        a name of a directory takes every file below it.",
@@ -124,9 +128,14 @@ int refuse_option()
     return 1;
 }
 
-int print_version(int, char*[], int, const std::string&)
+int print_version(int, char*[], int, const std::string& word)
 {
-    say(" vasket %s\n\n", "0.95-beta 5-dos");
+    // -V keeps its banner; --version gives the version of the package and the
+    // manual page, as scripts expect it.
+    if (word == "--version")
+        say("vasket %s\n", VASKET_VERSION);
+    else
+        say(" vasket %s\n\n", "0.95-beta 5-dos");
     return 0;
 }
 

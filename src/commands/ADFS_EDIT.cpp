@@ -13,6 +13,7 @@
 #include "ADFS_EDIT.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "MINIMALISEER.h"
@@ -24,6 +25,7 @@
 #include "dfs/image_sides.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
@@ -45,9 +47,12 @@ void refuse_damage(const adfs_disc& disc, const std::string& file)
 // An ADFS disc open for update, refused when damaged.
 class adfs_change {
 public:
-    explicit adfs_change(const image_name& name) : file_(name.file)
+    // `held`: the caller holds the image's lock for a change (open_image), and
+    // the image is opened again here without one; else the lock is taken here.
+    adfs_change(const image_name& name, bool held) : file_(name.file)
     {
-        image_ = byte_file(name.file, byte_file::mode::read_write);
+        image_ = held ? byte_file(name.file, byte_file::mode::read_write)
+                      : open_image(name.file, byte_file::mode::read_write, image_access::change);
         if (!image_)
             fail("File %s cannot be opened\n\n", name.file.c_str());
         side_.emplace(image_, side_of(name, image_, side_use::change_adfs));
@@ -172,39 +177,15 @@ named how_named(const std::vector<std::string>& list, const std::string& full_na
 
 } // namespace
 
-void change_adfs_image(const image_name& name, adfs_change_command command, int argc, char* argv[], int options,
-                       bool remove_file, bool use_infofiles)
+bool adfs_new(const std::string& disk, bool only_if_free)
 {
-    const std::string& disk = name.file;
-    switch (command) {
-    case adfs_change_command::make_new:
-        adfs_new(disk);
-        return;
-    case adfs_change_command::add:
-        // A file that exists but cannot be read is never replaced by an empty
-        // disc; a link that points nowhere is no image, and gets one.
-        if (!can_open_for_reading(disk)) {
-            if (file_exists(disk) && kind_of(disk) != file_kind::dangling_link)
-                fail("File %s cannot be opened\n\n", disk.c_str());
-            adfs_new(disk);
-            say("New diskimage made\n");
-        }
-        adfs_add(name, argc, argv, options, remove_file, use_infofiles);
-        return;
-    case adfs_change_command::compact:
-        adfs_compact(name);
-        return;
-    case adfs_change_command::resize:
-        fail("File %s is an ADFS disc: its size is that of its kind (S, M or L)\n", disk.c_str());
-    }
-}
-
-void adfs_new(const std::string& disk)
-{
+    // The old file is held locked until the new disc stands, so that no run
+    // writes into it meanwhile, and a run that waited for it finds the new one.
     const long sectors = adfs_disc_sectors(disk);
     image_name name;
     name.file = disk;
     name.k = image_name::kind::adfs;
+    const byte_file old = open_image(disk, byte_file::mode::read, image_access::change);
     whole_file image(disk);
     if (!image)
         fail("File %s cannot be opened\n\n", disk.c_str());
@@ -213,16 +194,28 @@ void adfs_new(const std::string& disk)
     view.write_at(adfs::root_sector * adfs::sector_size, new_directory("$", adfs::root_sector, "$"));
     view.write_zeros_at((adfs::root_sector + adfs::directory_sectors) * adfs::sector_size,
                         sectors * adfs::sector_size);
-    if (!view.flush() || !image.commit())
+    if (!view.flush())
         fail("File %s cannot be written\n", disk.c_str());
+    if (only_if_free) {
+        const bool made = image.commit_to_free_name();
+        if (!made && errno != EEXIST)
+            fail("File %s cannot be written\n", disk.c_str());
+        return made;
+    }
+    if (!image.commit())
+        fail("File %s cannot be written\n", disk.c_str());
+    return true;
 }
 
+namespace {
+// -a[b][r]: the archive files of argv from options + 2 on; the caller holds the
+// image's lock.
 void adfs_add(const image_name& name, int argc, char* argv[], int options, bool remove_file, bool use_infofiles)
 {
     if (argc - options < 3)
         fail("No archive file list given\n");
     const std::string& disk = name.file;
-    adfs_change change(name);
+    adfs_change change(name, true);
     adfs_image& disc = change.disc();
 
     for (int i = options + 2; i < argc; ++i) {
@@ -319,10 +312,11 @@ void adfs_add(const image_name& name, int argc, char* argv[], int options, bool 
     say("\n");
     change.close();
 }
+} // namespace
 
 void adfs_delete(const image_name& name, const std::vector<std::string>& list)
 {
-    adfs_change change(name);
+    adfs_change change(name, false);
     adfs_image& disc = change.disc();
 
     // 1. What the list names, decided against the disc as it stands: files
@@ -407,7 +401,7 @@ void make_directories(int argc, char* argv[], int options)
         fail("File %s is a DFS image: its directories are the letters before the names of its files\n",
              name.file.c_str());
 
-    adfs_change change(name);
+    adfs_change change(name, false);
     adfs_image& disc = change.disc();
     for (const std::string& argument : list) {
         const placed_name where = place(argument);
@@ -439,6 +433,9 @@ void make_directories(int argc, char* argv[], int options)
     change.close();
 }
 
+namespace {
+// -min: the disc laid end to end into a new image, the old one kept as IMAGE%;
+// the caller holds the image's lock.
 void adfs_compact(const image_name& name)
 {
     const std::string& disk = name.file;
@@ -490,12 +487,13 @@ void adfs_compact(const image_name& name)
     if (!fresh.commit())
         fail("File %s cannot be written\n", disk.c_str());
 }
+} // namespace
 
 void adfs_title(const image_name& name, const std::string& title)
 {
     if (title.size() > adfs::title_bytes)
         fail("Title %s is longer than 19 characters\n", title.c_str());
-    adfs_change change(name);
+    adfs_change change(name, false);
     directory_block root = change.directory(adfs::root_sector);
     put_directory_title(root, title);
     change.written(change.disc().write_directory(adfs::root_sector, root));
@@ -504,7 +502,7 @@ void adfs_title(const image_name& name, const std::string& title)
 
 void adfs_boot_option(const image_name& name, int bootoption)
 {
-    adfs_change change(name);
+    adfs_change change(name, false);
     free_space_map map = change.read().map;
     map.bootoption = bootoption;
     change.written(change.disc().write_map(map));
@@ -513,7 +511,7 @@ void adfs_boot_option(const image_name& name, int bootoption)
 
 void adfs_lock(const image_name& name, const std::vector<std::string>& list, bool locked)
 {
-    adfs_change change(name);
+    adfs_change change(name, false);
     adfs_image& disc = change.disc();
     std::vector<bool> found(list.size(), false);
     // One write for each directory whose entries change.
@@ -556,7 +554,7 @@ void adfs_lock(const image_name& name, const std::vector<std::string>& list, boo
 
 void adfs_rename(const image_name& name, const std::string& from, const std::string& to)
 {
-    adfs_change change(name);
+    adfs_change change(name, false);
     adfs_image& disc = change.disc();
     const placed_name old_place = place(from);
     const placed_name new_place = place(to);
@@ -615,6 +613,37 @@ void adfs_rename(const image_name& name, const std::string& from, const std::str
     }
     say("%s %s renamed to %s\n", moved >= 0 ? "Directory" : "File", old_full.c_str(), new_full.c_str());
     change.close();
+}
+
+void change_adfs_image(const image_name& name, byte_file& image, adfs_change_command command, int argc, char* argv[],
+                       int options, bool remove_file, bool use_infofiles)
+{
+    const std::string& disk = name.file;
+    switch (command) {
+    case adfs_change_command::add:
+        // A file that exists but cannot be read is never replaced by an empty
+        // disc; a link that points nowhere is no image, and gets one. A disc that
+        // another run made meanwhile is taken as it is.
+        if (!image) {
+            const file_kind kind = kind_of(disk);
+            if (kind == file_kind::none || kind == file_kind::dangling_link) {
+                if (adfs_new(disk, kind != file_kind::dangling_link))
+                    say("New diskimage made\n");
+            }
+            image = open_image(disk, byte_file::mode::read, image_access::change);
+            if (!image)
+                fail("File %s cannot be opened\n\n", disk.c_str());
+        }
+        adfs_add(name, argc, argv, options, remove_file, use_infofiles);
+        return;
+    case adfs_change_command::compact:
+        if (!image)
+            fail("File %s cannot be opened\n\n", disk.c_str());
+        adfs_compact(name);
+        return;
+    case adfs_change_command::resize:
+        fail("File %s is an ADFS disc: its size is that of its kind (S, M or L)\n", disk.c_str());
+    }
 }
 
 } // namespace vasket

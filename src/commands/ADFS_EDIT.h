@@ -7,31 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "host/byte_file.h"
 #include "host/image_side.h"
 
 namespace vasket {
 
-// The image commands of the front end on an ADFS image: -new, -a (making
-// the image when there is none), -min, and the DFS size changes, refused.
-enum class adfs_change_command { make_new, add, compact, resize };
-void change_adfs_image(const image_name& name, adfs_change_command command, int argc, char* argv[], int options,
-                       bool remove_file, bool use_infofiles);
+// The image commands of the front end on an ADFS image: -a (making the image
+// when there is none), -min, and the DFS size changes, refused. `image` is the
+// image as the front end opened it, holding the lock for a change (closed when
+// there is none); the command keeps it open to its end.
+enum class adfs_change_command { add, compact, resize };
+void change_adfs_image(const image_name& name, byte_file& image, adfs_change_command command, int argc, char* argv[],
+                       int options, bool remove_file, bool use_infofiles);
 
 // -new: an empty disc of the size the name's ending gives, replacing any file
-// of that name only once it is complete.
-void adfs_new(const std::string& disk);
-
-// -a[b][r]: the archive files of argv from options + 2 on.
-void adfs_add(const image_name& name, int argc, char* argv[], int options, bool remove_file, bool use_infofiles);
+// of that name only once it is complete (with `only_if_free`, only when no
+// other run put a file under the name meanwhile; the result then says whether
+// it was made).
+bool adfs_new(const std::string& disk, bool only_if_free = false);
 
 // -d: the files (and empty directories named exactly) of the list.
 void adfs_delete(const image_name& name, const std::vector<std::string>& list);
 
 // -cdir IMAGE NAME...: new directories; on a DFS image a one-line refusal.
 void make_directories(int argc, char* argv[], int options);
-
-// -min: the disc laid end to end into a new image; the old one kept as IMAGE%.
-void adfs_compact(const image_name& name);
 
 void adfs_title(const image_name& name, const std::string& title);
 void adfs_boot_option(const image_name& name, int bootoption);

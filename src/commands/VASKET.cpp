@@ -30,6 +30,7 @@
 #include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 
@@ -195,61 +196,76 @@ bool extract_entry(filing_system& disc, const disc_entry& e, const settings& s, 
     if (usable)
         make_folders(*host, x);
 
-    // 3. The name clash; only the archive file's name is tested.
-    clash_answer answer = clash_answer::overwrite;
-    std::string nieuwe_naam = extract;
-    if (usable && can_open_for_reading(extract))
-        answer = overschrijf_vraag(extract, nieuwe_naam);
-    if (answer == clash_answer::skip)
-        return false;
-    if (answer == clash_answer::rename_new) {
-        extract = nieuwe_naam; // the typed name is used as typed
-        usable = true;
+    // 3. The name clash; only the archive file's name is tested. A name found free
+    //    is made as a new file, so that a file another run put there meanwhile is
+    //    never written over: the name is then asked about as any taken name.
+    const std::string given = extract;
+    for (;;) {
+        extract = given;
+        clash_answer answer = clash_answer::overwrite;
+        std::string nieuwe_naam = extract;
+        bool free_name = usable && !file_exists(extract);
+        if (usable && can_open_for_reading(extract))
+            answer = overschrijf_vraag(extract, nieuwe_naam);
+        if (answer == clash_answer::skip)
+            return false;
+        if (answer == clash_answer::rename_new) {
+            extract = nieuwe_naam; // the typed name is used as typed
+            usable = true;
+        }
+        const std::string info_naam = info_file_name(extract);
+        if (refused_target(extract, x))
+            return false;
+        if ((s.info || answer == clash_answer::rename_existing) && refused_target(info_naam, x))
+            return false;
+
+        // Answer 3 moves the existing pair aside; it never writes over a file, and a
+        // failed move leaves the entry unwritten rather than the old file lost.
+        if (answer == clash_answer::rename_existing) {
+            const std::string moved_info = info_file_name(nieuwe_naam);
+            const bool has_info = file_exists(info_naam);
+            const std::string* taken = file_exists(nieuwe_naam)            ? &nieuwe_naam
+                                       : has_info && file_exists(moved_info) ? &moved_info
+                                                                             : nullptr;
+            if (taken != nullptr) {
+                say("File %s already exists, skipping file\n", taken->c_str());
+                note_failed_file();
+                return false;
+            }
+            // The names found free are taken only while free.
+            const bool moved = rename_to_free_name(extract, nieuwe_naam);
+            if (!moved || (has_info && !rename_to_free_name(info_naam, moved_info))) {
+                if (errno == EEXIST)
+                    say("File %s already exists, skipping file\n", (moved ? moved_info : nieuwe_naam).c_str());
+                else
+                    say("File %s cannot be renamed, skipping file\n", extract.c_str());
+                note_failed_file();
+                return false;
+            }
+            free_name = true; // until another run takes it
+        }
+
+        // 4. The copy, complete before it replaces a file of its name, so that a write
+        // that fails loses nothing; an image that ends inside the file ends the run,
+        // and the bytes copied so far then stand under the archive file's name.
+        const auto copy = [&](byte_file& archive) {
+            read_entry(disc, e, [&archive](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
+        };
+        const replace_result copied = !usable   ? replace_result::not_created
+                                      : free_name ? write_new(extract, byte_file::mode::create, copy)
+                                                  : write_replacing(extract, byte_file::mode::create, copy);
+        if (copied == replace_result::taken)
+            continue;
+        if (copied != replace_result::done) {
+            say(copied == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
+                                                      : "Archive file %s cannot be written, skipping file\n",
+                extract.c_str());
+            note_failed_file();
+            return false;
+        }
+        break;
     }
     const std::string info_naam = info_file_name(extract);
-    if (refused_target(extract, x))
-        return false;
-    if ((s.info || answer == clash_answer::rename_existing) && refused_target(info_naam, x))
-        return false;
-
-    // Answer 3 moves the existing pair aside; it never writes over a file, and a
-    // failed move leaves the entry unwritten rather than the old file lost.
-    if (answer == clash_answer::rename_existing) {
-        const std::string moved_info = info_file_name(nieuwe_naam);
-        const bool has_info = file_exists(info_naam);
-        const std::string* taken = file_exists(nieuwe_naam)            ? &nieuwe_naam
-                                   : has_info && file_exists(moved_info) ? &moved_info
-                                                                         : nullptr;
-        if (taken != nullptr) {
-            say("File %s already exists, skipping file\n", taken->c_str());
-            note_failed_file();
-            return false;
-        }
-        if (!rename_file(extract, nieuwe_naam) || (has_info && !rename_file(info_naam, moved_info))) {
-            say("File %s cannot be renamed, skipping file\n", extract.c_str());
-            note_failed_file();
-            return false;
-        }
-    }
-
-    // 4. The copy, complete before it replaces a file of its name, so that a write
-    // that fails loses nothing; an image that ends inside the file ends the run,
-    // and the bytes copied so far then stand under the archive file's name.
-    const replace_result copied =
-        usable ? write_replacing(extract, byte_file::mode::create,
-                                 [&](byte_file& archive) {
-                                     read_entry(disc, e, [&archive](std::span<const std::uint8_t> bytes) {
-                                         archive.write(bytes);
-                                     });
-                                 })
-               : replace_result::not_created;
-    if (copied != replace_result::done) {
-        say(copied == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
-                                                  : "Archive file %s cannot be written, skipping file\n",
-            extract.c_str());
-        note_failed_file();
-        return false;
-    }
 
     // 5. The info file, with the CRC from a second read of the bytes; the old one
     // is replaced only by a complete one.
@@ -392,19 +408,31 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
             // The tests of the catalogue, side by side: the listing file is made only
             // once the first side has passed them. The line that names the side comes
             // first, so that a side that fails its tests is named too.
-            const auto side_line = [&] { say_to(listing, side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n"); };
+            const char* side_text = side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n";
+            const auto side_line = [&] { say_to(listing, "%s", side_text); };
             const bool named_first = both_sides && (!listing_to_file || x.listing_open);
             if (named_first)
                 side_line();
+            // A failure of a side whose line goes into the listing file names the
+            // side on the screen as well, before its message; one of the listing
+            // file itself names no side.
+            const auto name_side_in_failures = [&](bool on) {
+                if (both_sides && listing_to_file)
+                    set_failure_context(on ? side_text : "");
+            };
+            name_side_in_failures(true);
             const std::unique_ptr<filing_system> disc = open_filing_system(name, view);
             if (const std::string refusal = disc->refusal(x.disk); !refusal.empty())
                 fail("%s", refusal.c_str());
+            name_side_in_failures(false);
             open_listing();
+            name_side_in_failures(true);
             if (both_sides && !named_first)
                 side_line();
             x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
             all_written = catalogue_pass(*disc, s, x, listing) && all_written;
             entries += disc->file_count();
+            name_side_in_failures(false);
         }
     } catch (const end_of_run&) {
         if (x.listing_open)
@@ -424,8 +452,8 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
 
     // Letter r deletes the image only when every file of it and the listing were
     // written in full: otherwise the image may hold the only copy of a file. One
-    // side of a double-sided image leaves the other on it.
-    image.close();
+    // side of a double-sided image leaves the other on it. The image stays open,
+    // and locked, until it is gone, so that a run waiting for it finds no image.
     if (s.extr && s.remove_disk && !extr_list && entries > 0) {
         if (!both_sides && name.double_sided())
             say("Diskimage %s kept, its other side is still on it\n", x.disk.c_str());
@@ -490,7 +518,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     // 5. The image name, and which side of it.
     const std::string given = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
     std::string refusal;
-    const image_name name = parse_image_name(given, refusal);
+    const image_name name = parse_image_name(given, refusal, s.add || s.make_new);
     if (name.file.empty())
         fail("%s", refusal.c_str());
     const std::string disk = name.file;
@@ -501,19 +529,12 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
         return 0;
     }
 
-    // An ADFS disc is changed by its own commands; it is listed, extracted and
-    // checked through its filing system as every image is.
-    if (name.k == image_name::kind::adfs && (s.make_new || s.add || s.min || s.expand != 0)) {
-        change_adfs_image(name, s.make_new ? adfs_change_command::make_new
-                                : s.add    ? adfs_change_command::add
-                                : s.min    ? adfs_change_command::compact
-                                           : adfs_change_command::resize,
-                          argc, argv, options, s.remove_file, s.info);
-        return 0;
-    }
-
     // 6. -new replaces any file of that name; an MMB file is made by -mnew, and
     //    no DFS image is made under an ADFS name.
+    if (s.make_new && name.k == image_name::kind::adfs) {
+        adfs_new(disk);
+        return 0;
+    }
     if (s.make_new) {
         refuse_adfs_change(name);
         if (name.double_sided() && name.selector >= 0)
@@ -532,20 +553,41 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     const std::string catalogus = basisnaam + ".cat";
 
     // 8-10. The image must open for reading; -a makes it when there is none (but
-    //       never an MMB file, whose images -mput puts in).
-    byte_file image(disk, byte_file::mode::read);
+    //       never an MMB file, whose images -mput puts in). A command that changes
+    //       the image, replaces it or deletes it holds it locked from here to its
+    //       end, readers share the lock; the command's own opening of the image
+    //       by name then finds the same file.
+    const bool changes = s.add || s.expand != 0 || s.min || (s.extr && s.remove_disk);
+    const image_access access = changes ? image_access::change : image_access::read;
+    byte_file image = open_image(disk, byte_file::mode::read, access);
+    // An ADFS disc is changed by its own commands, under the same lock; it is
+    // listed, extracted and checked through its filing system as every image is.
+    if (name.k == image_name::kind::adfs && (s.add || s.min || s.expand != 0)) {
+        change_adfs_image(name, image,
+                          s.add   ? adfs_change_command::add
+                          : s.min ? adfs_change_command::compact
+                                  : adfs_change_command::resize,
+                          argc, argv, options, s.remove_file, s.info);
+        return 0;
+    }
     if (s.add) {
         refuse_adfs_change(name);
         if (!image) {
             // A file that exists but cannot be read is never replaced by an empty
-            // image; a link that points nowhere is no image, and gets one.
-            if (inside_container(name) || (file_exists(disk) && kind_of(disk) != file_kind::dangling_link))
+            // image; a link that points nowhere is no image, and gets one. An image
+            // that another run made meanwhile is taken as it is.
+            const file_kind kind = kind_of(disk);
+            if (inside_container(name))
                 fail("File %s cannot be opened\n\n", disk.c_str());
-            new_diskim(disk, 800, name.double_sided());
-            say("New diskimage made\n");
+            if (kind == file_kind::none || kind == file_kind::dangling_link) {
+                if (new_diskim(disk, 800, name.double_sided(), kind != file_kind::dangling_link))
+                    say("New diskimage made\n");
+            }
+            image = open_image(disk, byte_file::mode::read, access);
+            if (!image)
+                fail("File %s cannot be opened\n\n", disk.c_str());
         }
         const side_layout side = side_of(name, image, side_use::change);
-        image.close();
         add_to_image(disk, side, options, argc, argv, s.remove_file, s.info);
         return 0;
     }
@@ -556,17 +598,26 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
 
     // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
     // An image without a full stop is its own basisnaam and so is never the target.
+    // A folder that another run made between the search and the making is its
+    // own: the search goes on from there.
     if (s.extr && s.extr_dir) {
+        const std::string wanted = basisnaam;
         rename_sequential(basisnaam);
-        make_directory(basisnaam);
+        for (int tries = 0; !make_directory(basisnaam) && file_exists(basisnaam) && tries < 100; ++tries) {
+            basisnaam = wanted;
+            rename_sequential(basisnaam);
+        }
     }
 
     // 12. Size changes make no size test. An image of an MMB file fills its slot.
     if (s.expand != 0) {
         if (inside_container(name))
             fail("Image %s keeps its size: an MMB image holds 800 sectors\n", name.shown(name.selector).c_str());
-        image.close();
-        expand_im(disk, side, s.expand);
+        // Named without a side, a double-sided image is sized on both: a disc has
+        // the same tracks on each side.
+        const bool both_sides = name.double_sided() && name.selector < 0;
+        expand_im(disk, both_sides ? std::vector{double_sided_layout(0), double_sided_layout(1)} : std::vector{side},
+                  s.expand);
         return 0;
     }
 
@@ -574,9 +625,8 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     if (s.min) {
         if (image_side(image, side).size() < dfs::catalogue_bytes)
             fail("nothing on the diskimage\n\n");
-        image.close();
         if (inside_container(name))
-            min_in_container(disk, side, name.shown(name.selector) + "%");
+            min_in_container(disk, side, name.selector);
         else
             min_diskim(disk, side);
         return 0;

@@ -34,9 +34,14 @@ dfs_filing_system::dfs_filing_system(image_side& side) : filing_system(side)
     disc_directory catalogue;
     catalogue.name = "$";
     catalogue.title = header_.bbcdisk_naam;
-    if (whole_)
-        for (int n = 0; n < header_.rfiles; ++n)
-            catalogue.entries.push_back(dfs_disc_entry(decode_entry(cat_, n)));
+    if (whole_) {
+        const catalogue_reading reading = read_catalogue_bytes(cat_);
+        for (std::size_t n = 0; n < reading.entries.size(); ++n) {
+            catalogue.entries.push_back(dfs_disc_entry(reading.entries[n]));
+            if (reading.names[n] != catalogue.entries.back().name)
+                catalogue.entries.back().whole_name = reading.names[n];
+        }
+    }
     tree_.push_back(std::move(catalogue));
 }
 

@@ -12,11 +12,13 @@ std::string number_or_null(int value)
 
 std::string file_json(const disc_entry& e, const std::optional<std::uint16_t>& crc)
 {
-    // Addresses as the listing shows them; the CRC as four hexadecimal digits;
-    // the access letters where the filing system has them.
+    // The name with every byte the disc stores; addresses as the listing shows
+    // them; the CRC as four hexadecimal digits; the access letters where the
+    // filing system has them.
     return formatted("{\"name\": %s, \"load\": \"%lX\", \"exec\": \"%lX\", \"length\": %lu, \"start_sector\": %ld, "
                      "\"locked\": %s, %s\"crc\": %s}",
-                     json_string(e.name).c_str(), static_cast<unsigned long>(e.loadaddress),
+                     json_string(e.whole_name.empty() ? e.name : e.whole_name).c_str(),
+                     static_cast<unsigned long>(e.loadaddress),
                      static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length), e.startsector,
                      e.locked ? "true" : "false",
                      e.access.empty() ? "" : ("\"access\": " + json_string(e.access) + ", ").c_str(),

@@ -20,6 +20,8 @@ namespace vasket {
 // One file or directory of a disc.
 struct disc_entry {
     std::string name;                // the full name: "$.ELITE", "B.GAME", "$.GAMES.ELITE"
+    std::string whole_name;          // the name with every byte the disc stores, where that
+                                     // differs from `name` (a DFS name cut at a zero byte)
     std::vector<std::string> parts;  // the names it is made of, from the top: $, GAMES, ELITE
     std::uint32_t loadaddress = 0;
     std::uint32_t execaddress = 0;
