@@ -17,19 +17,7 @@ constexpr long sector_bytes = 256;
 
 bool filing_system::read_file(const disc_entry& e, const std::function<void(std::span<const std::uint8_t>)>& consumer)
 {
-    std::array<std::uint8_t, 16384> buffer;
-    long offset = e.startsector * sector_bytes;
-    for (std::uint32_t left = e.length; left > 0;) {
-        const std::size_t want = std::min<std::size_t>(left, buffer.size());
-        const std::size_t got = side_.read_at(offset, std::span(buffer).first(want));
-        if (got > 0)
-            consumer(std::span<const std::uint8_t>(buffer).first(got));
-        if (got < want)
-            return false;
-        offset += static_cast<long>(got);
-        left -= static_cast<std::uint32_t>(got);
-    }
-    return true;
+    return side_.read_run(e.startsector * sector_bytes, e.length, consumer);
 }
 
 // Lowest on the disc first, through one window of the side that moves only

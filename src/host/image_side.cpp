@@ -94,6 +94,23 @@ std::size_t image_side::read_at(long offset, std::span<std::uint8_t> into)
     return got;
 }
 
+bool image_side::read_run(long offset, long length,
+                          const std::function<void(std::span<const std::uint8_t>)>& consumer)
+{
+    std::array<std::uint8_t, 16384> buffer;
+    for (long left = length; left > 0;) {
+        const auto want = static_cast<std::size_t>(std::min<long>(left, buffer.size()));
+        const std::size_t got = read_at(offset, std::span(buffer).first(want));
+        if (got > 0)
+            consumer(std::span<const std::uint8_t>(buffer).first(got));
+        if (got < want)
+            return false;
+        offset += static_cast<long>(got);
+        left -= static_cast<long>(got);
+    }
+    return true;
+}
+
 std::size_t image_side::read_tracks_at_once(long offset, std::span<std::uint8_t> into)
 {
     // A window of the file, read forward from the first track it is needed for,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
 
     // How many bytes were read: fewer only where the side ends in the file.
     std::size_t read_at(long offset, std::span<std::uint8_t> into);
+    // Hands `length` bytes from `offset` on to `consumer`, in order and in pieces;
+    // false at the first byte the side does not hold, after the bytes before it.
+    bool read_run(long offset, long length, const std::function<void(std::span<const std::uint8_t>)>& consumer);
     // A write past the side's limit is refused (ok() is then false). A write past
     // the end of the file fills the gap with zero bytes, other sides' tracks included,
     // and an interleaved file then ends after a whole track pair.

@@ -123,27 +123,32 @@ TEST(AdfsCheck, DamagedImagesEachGetTheirLines)
     }
 }
 
-TEST(AdfsJson, TheTreesFilesWithFullNamesAccessLettersAndCrcs)
+TEST(AdfsJson, TheTreesFilesWithFullNamesAccessLettersAndCrcsOnSMAndLDiscs)
 {
-    scratch_dir dir;
-    adfs_test_disc disc = small_disc();
-    disc.boot = 3;
-    std::string l = adfs_l_file(adfs_image({2560, 3, "Check", disc.root}));
-    dir.write("t.adl", l);
-    const outcome r = run_vasket(dir, {"-json", "t.adl"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "[\n"
-              "{\"name\": \"t.adl\", \"file\": \"t.adl\", \"side\": null, \"number\": null, \"title\": \"Check\", "
-              "\"boot_option\": 3, \"sectors\": 2560, \"free_sectors\": 2543,\n"
-              " \"files\": [\n"
-              "  {\"name\": \"$.ELITE\", \"load\": \"FFFF1900\", \"exec\": \"FFFF8023\", \"length\": 600, "
-              "\"start_sector\": 12, \"locked\": true, \"access\": \"LWR\", \"crc\": \"" + test_crc(std::string(600, 'e')) + "\"},\n"
-              "  {\"name\": \"$.ZAP\", \"load\": \"0\", \"exec\": \"0\", \"length\": 9, \"start_sector\": 15, "
-              "\"locked\": false, \"access\": \"WR\", \"crc\": \"31C3\"},\n"
-              "  {\"name\": \"$.BASIC.PROG\", \"load\": \"1900\", \"exec\": \"8023\", \"length\": 3, "
-              "\"start_sector\": 16, \"locked\": false, \"access\": \"WR\", \"crc\": \"9DD6\"}\n"
-              " ],\n"
-              " \"problems\": []}\n"
-              "]\n");
+    const struct { const char* name; long sectors; bool interleaved; } discs[] = {
+        {"t.ads", 640, false}, {"t.adm", 1280, false}, {"t.adl", 2560, true}};
+    for (const auto& d : discs) {
+        SCOPED_TRACE(d.name);
+        scratch_dir dir;
+        const std::string logical = adfs_image({d.sectors, 3, "Check", small_disc().root});
+        dir.write(d.name, d.interleaved ? adfs_l_file(logical) : logical);
+        const outcome r = run_vasket(dir, {"-json", d.name});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out,
+                  "[\n"
+                  "{\"name\": \"" + std::string(d.name) + "\", \"file\": \"" + d.name +
+                      "\", \"side\": null, \"number\": null, \"title\": \"Check\", \"boot_option\": 3, \"sectors\": " +
+                      std::to_string(d.sectors) + ", \"free_sectors\": " + std::to_string(d.sectors - 17) + ",\n"
+                  " \"files\": [\n"
+                  "  {\"name\": \"$.ELITE\", \"load\": \"FFFF1900\", \"exec\": \"FFFF8023\", \"length\": 600, "
+                  "\"start_sector\": 12, \"locked\": true, \"access\": \"LWR\", \"crc\": \"" +
+                      test_crc(std::string(600, 'e')) + "\"},\n"
+                  "  {\"name\": \"$.ZAP\", \"load\": \"0\", \"exec\": \"0\", \"length\": 9, \"start_sector\": 15, "
+                  "\"locked\": false, \"access\": \"WR\", \"crc\": \"31C3\"},\n"
+                  "  {\"name\": \"$.BASIC.PROG\", \"load\": \"1900\", \"exec\": \"8023\", \"length\": 3, "
+                  "\"start_sector\": 16, \"locked\": false, \"access\": \"WR\", \"crc\": \"9DD6\"}\n"
+                  " ],\n"
+                  " \"problems\": []}\n"
+                  "]\n");
+    }
 }
