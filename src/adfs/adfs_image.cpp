@@ -139,4 +139,14 @@ long adfs_image::write_file(byte_file& from, long start, long length)
     return copied;
 }
 
+long adfs_image::copy_sectors(long from, long to, long sectors)
+{
+    for (long n = to; n < to + sectors; ++n)
+        held_.erase(n);
+    const long copied =
+        copy_side_bytes(side_, from * adfs::sector_size, side_, to * adfs::sector_size, sectors * adfs::sector_size);
+    size_ = std::max(size_, (to + sectors) * adfs::sector_size);
+    return copied;
+}
+
 } // namespace vasket

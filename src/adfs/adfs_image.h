@@ -50,6 +50,9 @@ public:
     // The file's sectors, from `from` of the host; the last one filled up with
     // zeros. The number of bytes copied (fewer when `from` ended early).
     long write_file(byte_file& from, long start, long length);
+    // Copies `sectors` sectors from `from` to `to`, into space the map calls
+    // free; the bytes copied (fewer when the image ends early).
+    long copy_sectors(long from, long to, long sectors);
     bool flush() { return side_.flush(); }
 
 private:

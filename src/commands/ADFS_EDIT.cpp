@@ -3,13 +3,14 @@
 //   a file added:        its sectors, the map (the run taken), its directory;
 //   a directory made:    its own block, the map, its parent directory;
 //   an entry removed:    its directory, then the map (the run given back);
-//   a rename:            the new directory, the moved directory's own parent
-//                        pointer, the old directory (one write in one directory);
+//   a rename:            its directory, then a directory's own name;
+//   a file moved:        a copy of its sectors, the map, the new directory,
+//                        the old directory, the map (the old run given back);
 //   a title, a lock:     the directory; the boot option: the map.
 // A run that ends between two writes leaves sectors that the map calls used
-// and no directory holds (free space unaccounted, which -min gathers), or an
-// entry listed twice during a move; never an entry whose sectors the map calls
-// free.
+// and no directory holds (free space unaccounted, which -min gathers), or a
+// moved file in both directories, each entry with a copy of its own; never an
+// entry whose sectors the map calls free, nor two entries on the same sectors.
 #include "ADFS_EDIT.h"
 
 #include <algorithm>
@@ -559,16 +560,17 @@ void adfs_rename(const image_name& name, const std::string& from, const std::str
     const placed_name old_place = place(from);
     const placed_name new_place = place(to);
 
-    // 1. OLD named exactly, unlocked; NEW a free name in a directory that is
-    //    not OLD itself or below it.
+    // 1. OLD named exactly, unlocked; NEW a free name in a directory; a
+    //    directory keeps its parent.
     const found_entry at = holds_wildcard(from) ? found_entry{} : find_entry(disc, old_place);
     if (at.entry < 0)
         fail("No file %s on the diskimage\n", old_place.full().c_str());
     const adfs_directory source = disc.disc().tree[static_cast<std::size_t>(at.directory)];
     directory_entry e = source.entries[static_cast<std::size_t>(at.entry)];
     const std::string old_full = adfs_full_name(source.full_name, e.name);
+    const char* const what = e.is_directory() ? "Directory" : "File";
     if (e.locked())
-        fail("%s %s is locked\n", e.is_directory() ? "Directory" : "File", old_full.c_str());
+        fail("%s %s is locked\n", what, old_full.c_str());
     if (const char* fault = adfs_name_fault(new_place.leaf))
         fail("Name %s is not an ADFS name: %s\n", new_place.full().c_str(), fault);
     const int d = new_place.directory.empty() ? -1 : disc.find_directory(new_place.directory);
@@ -579,39 +581,55 @@ void adfs_rename(const image_name& name, const std::string& from, const std::str
     if (const int taken = entry_named(target.entries, new_place.leaf); taken >= 0 && !(same_directory && taken == at.entry))
         fail("Name %s is taken by %s on the diskimage\n", new_place.full().c_str(),
              adfs_full_name(target.full_name, target.entries[static_cast<std::size_t>(taken)].name).c_str());
-    const int moved = source.subdirectories[static_cast<std::size_t>(at.entry)];
-    if (moved >= 0)
-        for (int up = d; up >= 0; up = disc.disc().tree[static_cast<std::size_t>(up)].parent)
-            if (up == moved)
-                fail("Directory %s cannot go inside itself\n", old_full.c_str());
+    if (!same_directory && e.is_directory())
+        fail("Directory %s stays in %s: only files move between directories\n", old_full.c_str(),
+             source.full_name.c_str());
     if (!same_directory && target.entries.size() >= static_cast<std::size_t>(adfs::max_entries))
         fail("Directory %s is full (47 entries)\n", target.full_name.c_str());
     e.name = new_place.leaf;
     const std::string new_full = adfs_full_name(target.full_name, e.name);
 
-    // 2. Within one directory one write; between two, the new entry first, so
-    //    that the file is listed somewhere at every moment.
     if (same_directory) {
+        // 2. Within one directory: one write of it, then a directory's own name.
         directory_block block = change.directory(source.sector);
         remove_directory_entry(block, at.entry);
         insert_directory_entry(block, e);
         change.written(disc.write_directory(source.sector, block));
+        if (e.is_directory()) {
+            directory_block own = change.directory(e.startsector);
+            put_directory_parent(own, source.sector, e.name);
+            change.written(disc.write_directory(e.startsector, own));
+        }
     } else {
-        directory_block block = change.directory(target.sector);
-        insert_directory_entry(block, e);
-        change.written(disc.write_directory(target.sector, block));
+        // 3. Between two directories the file moves as a copy: its sectors
+        //    copied into the first free run that holds them, the map, the new
+        //    directory, the old directory, then the old sectors given back. So
+        //    a run that ends on the way leaves the file in one directory or the
+        //    other, or in both with a copy each, and never two entries on the
+        //    same sectors.
+        free_space_map map = disc.disc().map;
+        const long old_start = e.startsector;
+        const long sectors = sectors_for(e.length);
+        const std::optional<long> start = allocate_run(map, sectors);
+        if (!start)
+            fail("File %s cannot move: %s\n", old_full.c_str(), no_room(map, sectors).c_str());
+        if (sectors > 0) {
+            if (disc.copy_sectors(old_start, *start, sectors) < sectors * adfs::sector_size)
+                fail("File %s cannot be read\n", name.file.c_str());
+            change.written(disc.flush());
+            change.written(disc.write_map(map));
+            e.startsector = *start;
+        }
+        directory_block into = change.directory(target.sector);
+        insert_directory_entry(into, e);
+        change.written(disc.write_directory(target.sector, into));
+        directory_block out = change.directory(source.sector);
+        remove_directory_entry(out, at.entry);
+        change.written(disc.write_directory(source.sector, out));
+        if (sectors > 0 && release_run(map, old_start, sectors))
+            change.written(disc.write_map(map));
     }
-    if (moved >= 0) {
-        directory_block own = change.directory(e.startsector);
-        put_directory_parent(own, target.sector, e.name);
-        change.written(disc.write_directory(e.startsector, own));
-    }
-    if (!same_directory) {
-        directory_block block = change.directory(source.sector);
-        remove_directory_entry(block, at.entry);
-        change.written(disc.write_directory(source.sector, block));
-    }
-    say("%s %s renamed to %s\n", moved >= 0 ? "Directory" : "File", old_full.c_str(), new_full.c_str());
+    say("%s %s renamed to %s\n", what, old_full.c_str(), new_full.c_str());
     change.close();
 }
 

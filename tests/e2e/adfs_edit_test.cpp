@@ -273,27 +273,30 @@ TEST(AdfsDirectories, CdirMakesTheBuildersDirectoryWithItsParentAndTitle)
     EXPECT_EQ(run_vasket(dir, {"-cdir", "t.ads"}).out, "Usage: vasket -cdir IMAGE ADFSNAME...\n");
 }
 
-TEST(AdfsRename, WithinADirectoryInNameOrderAndBetweenDirectoriesWithTheParentPointer)
+// A file renamed within its directory takes its place in name order; moved to
+// another directory it goes as a copy into the first free run, its old sectors
+// given back; a directory is renamed with its own name, in its parent.
+TEST(AdfsRename, WithinADirectoryInNameOrderAndBetweenDirectoriesAsACopy)
 {
-    const auto disc = [](bool moved) {
-        adfs_test_entry sub = adfs_dir("SUB", {}, "SUB", "DR");
+    const auto disc = [](bool renamed) {
+        adfs_test_entry sub = adfs_dir(renamed ? "SUB2" : "SUB", {}, "SUB", "DR");
         sub.at = 7;
         adfs_test_entry top = adfs_dir("TOP", {}, "TOP");
         top.at = 12;
-        adfs_test_entry file = adfs_file(moved ? "NEW" : "AAA", 0, 0, "f", "WR", 17);
-        if (moved) {
-            top.entries.push_back(file);
-            top.entries.push_back(sub);
-            return adfs_image({640, 0, "$", {top}});
+        if (renamed) {
+            top.entries.push_back(adfs_file("NEW", 0, 0, "f", "WR", 18));
+            return adfs_image({640, 0, "$", {sub, top}});
         }
-        return adfs_image({640, 0, "$", {file, sub, top}});
+        return adfs_image({640, 0, "$", {adfs_file("AAA", 0, 0, "f", "WR", 17), sub, top}});
     };
     scratch_dir dir;
     dir.write("t.adf", disc(false));
     EXPECT_EQ(run_vasket(dir, {"-ren", "t.adf", "AAA", "$.ZZZ"}).out, "File $.AAA renamed to $.ZZZ\n");
     EXPECT_EQ(run_vasket(dir, {"-ren", "t.adf", "ZZZ", "TOP.NEW"}).out, "File $.ZZZ renamed to $.TOP.NEW\n");
-    EXPECT_EQ(run_vasket(dir, {"-ren", "t.adf", "sub", "$.TOP.SUB"}).out, "Directory $.SUB renamed to $.TOP.SUB\n");
-    EXPECT_EQ(difference(unsequenced(dir.read("t.adf"), {2, 12}), disc(true)), "");
+    EXPECT_EQ(run_vasket(dir, {"-ren", "t.adf", "sub", "SUB2"}).out, "Directory $.SUB renamed to $.SUB2\n");
+    std::string want = disc(true);
+    want[adfs_sector(17)] = 'f'; // the old sectors keep their bytes
+    EXPECT_EQ(difference(unsequenced(dir.read("t.adf"), {2, 12}), want), "");
     expect_sound(dir, "t.adf");
 
     const std::string before = dir.read("t.adf");
@@ -303,10 +306,9 @@ TEST(AdfsRename, WithinADirectoryInNameOrderAndBetweenDirectoriesWithTheParentPo
     } refusals[] = {
         {{"NONE", "X"}, "No file $.NONE on the diskimage\n"},
         {{"TOP", "X"}, "Directory $.TOP is locked\n"},
-        {{"TOP.NEW", "TOP.SUB"}, "Name $.TOP.SUB is taken by $.TOP.SUB on the diskimage\n"},
         {{"TOP.NEW", "NONE.X"}, "No directory $.NONE on the diskimage\n"},
         {{"TOP.NEW", "TOP.A*B"}, "Name $.TOP.A*B is not an ADFS name: one of . : * # $ & @ ^ %\n"},
-        {{"TOP.SUB", "TOP.SUB.SUB"}, "Directory $.TOP.SUB cannot go inside itself\n"},
+        {{"SUB2", "TOP.SUB2"}, "Directory $.SUB2 stays in $: only files move between directories\n"},
         {{"TOP.N*", "X"}, "No file $.TOP.N* on the diskimage\n"},
     };
     for (const auto& c : refusals) {
@@ -318,6 +320,11 @@ TEST(AdfsRename, WithinADirectoryInNameOrderAndBetweenDirectoriesWithTheParentPo
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(difference(dir.read("t.adf"), before), "");
     }
+    // A name taken in the other directory, letter case ignored.
+    archive(dir, "X", "x", "$.top.Other 0 0");
+    ASSERT_EQ(run_vasket(dir, {"-a", "t.adf", "X"}).status, 0);
+    EXPECT_EQ(run_vasket(dir, {"-ren", "t.adf", "TOP.NEW", "TOP.OTHER"}).out,
+              "Name $.TOP.OTHER is taken by $.TOP.Other on the diskimage\n");
 }
 
 TEST(AdfsCatalogueEdits, LockUnlockTitleAndBootOptionChangeTheirBytes)

@@ -753,6 +753,15 @@ std::vector<crash_case> adfs_cases()
          [=](verdict& v) { v.adfs_lists_as("x.adf", deleting); }, {}},
         {"-cdir", {{"x.adf", disc({old_file})}}, {"-cdir", "x.adf", "GAMES", "GAMES.SUB"}, "",
          [=](verdict& v) { v.adfs_lists_as("x.adf", directories); }, {}},
+        {"-ren of a file into another directory", {{"x.adf", disc({a, adfs_dir("D", {})})}}, {"-ren", "x.adf", "A", "D.A"},
+         "",
+         [=](verdict& v) {
+             // In one directory or the other, or in both with a copy each.
+             v.adfs_lists_as("x.adf", {adfs_listing_of(disc({a, adfs_dir("D", {})})),
+                                       adfs_listing_of(disc({a, adfs_dir("D", {a})})),
+                                       adfs_listing_of(disc({adfs_dir("D", {a})}))});
+         },
+         {}},
         {"-min on an ADFS image", {{"x.adf", spread}, {"x.adf%", "old backup"}}, {"-min", "x.adf"}, "",
          [=](verdict& v) {
              const std::string now = v.read("x.adf");
