@@ -161,7 +161,7 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   repeat 200 b . cat full.adl
 
   # Each run against cp of the whole image: what -a writes is about as much.
-  line case "-a of 40 files onto an empty ADFS L image, 50 times vs cp" "$rounds" 1.25
+  line case "-a of 40 files onto an ADFS L image, 50 times vs cp" "$rounds" 1.25
   line prep a 'rm -rf adfs_a && mkdir adfs_a && for i in $(seq 1 50); do cp empty.adl adfs_a/$i.adl; done'
   repeat 50 a adfs_files "$vasket" -a "$work/adfs_a/@.adl" "${adfs_names[@]}"
   repeat 50 b adfs_copies cp "$work/empty.adl" @.adl
