@@ -156,7 +156,14 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   repeat 200 a ev/@ "$vasket" -e full.ssd
   repeat 200 b et/@ tar -xf "$work/full.tar"
 
-  line case "-crc of a full ADFS L image, 200 times vs cat" "$rounds" 1.25
+  # The listing of a full ADFS L disc against cat of its bytes; with the CRCs,
+  # which read every byte through the interleave, held to the target of the
+  # other -crc rows.
+  line case "-c of a full ADFS L image, 200 times vs cat" "$rounds" 1.25
+  repeat 200 a . "$vasket" -c full.adl
+  repeat 200 b . cat full.adl
+
+  line case "-crc of a full ADFS L image, 200 times vs cat" "$rounds" 1.5
   repeat 200 a . "$vasket" -crc full.adl
   repeat 200 b . cat full.adl
 

@@ -12,7 +12,8 @@ disc_entry interface_entry(const adfs_directory& d, const std::vector<std::strin
 {
     disc_entry i;
     i.name = adfs_full_name(d.full_name, e.name);
-    i.parts = parts;
+    i.parts.reserve(parts.size() + 1);
+    i.parts.assign(parts.begin(), parts.end());
     i.parts.push_back(e.name);
     i.loadaddress = e.loadaddress;
     i.execaddress = e.execaddress;
@@ -117,20 +118,24 @@ void adfs_filing_system::list_columns(std::FILE* out, const disc_entry& e) const
 {
     // "%-10s %8lX %8lX %8lX %-6s", put together by hand: a full disc lists
     // hundreds of entries, and printf's padding is most of the time a run takes.
-    std::string line = e.parts.back();
-    line.resize(std::max<std::size_t>(line.size(), 10), ' ');
+    // A name has at most 10 characters and the access letters at most 5.
+    std::array<char, 64> line;
+    line.fill(' ');
+    const std::string& name = e.parts.back();
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 10), line.begin());
+    std::size_t at = 10;
     for (const std::uint32_t value : {e.loadaddress, e.execaddress, e.length}) {
-        char digits[9] = "       0";
-        int at = 7;
-        for (std::uint32_t v = value; v != 0 && at >= 0; v >>= 4)
-            digits[at--] = "0123456789ABCDEF"[v & 15];
-        line += ' ';
-        line += digits;
+        at += 9;
+        std::size_t digit = at - 1;
+        std::uint32_t v = value;
+        do {
+            line[digit--] = "0123456789ABCDEF"[v & 15];
+            v >>= 4;
+        } while (v != 0);
     }
-    line += ' ';
-    line += e.access;
-    line.resize(std::max<std::size_t>(line.size(), 10 + 3 * 9 + 7), ' ');
-    say_to(out, "%s", line.c_str());
+    std::copy_n(e.access.begin(), std::min<std::size_t>(e.access.size(), 6), line.begin() + static_cast<long>(at) + 1);
+    line[at + 7] = '\0';
+    say_to(out, "%s", line.data());
 }
 
 void adfs_filing_system::list_foot(std::FILE* out, int files, long bytes) const

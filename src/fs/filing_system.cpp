@@ -37,7 +37,7 @@ std::vector<std::optional<std::uint16_t>> filing_system::file_crcs()
 
     // A few reads for a whole disc; made once for the run, and small, so that
     // few pages of memory are taken for it.
-    constexpr std::size_t window_size = 64 * 1024;
+    constexpr std::size_t window_size = 32 * 1024;
     static const std::unique_ptr<std::uint8_t[]> window_store = std::make_unique_for_overwrite<std::uint8_t[]>(window_size);
     const std::span<std::uint8_t> window(window_store.get(), window_size);
     long window_start = 0;
