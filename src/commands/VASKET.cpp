@@ -536,8 +536,10 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
 
     // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
     // An image without a full stop is its own basisnaam and so is never the target.
+    // A folder is never made under a name that stands for a side or an MMB image.
     if (s.extr && s.extr_dir) {
         rename_sequential(basisnaam);
+        refuse_shadowing_name(basisnaam);
         make_directory(basisnaam);
     }
 
