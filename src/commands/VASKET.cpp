@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ARCHIEF.h"
+#include "BASIC_TEXT.h"
 #include "BBC_CRC.h"
 #include "CATALOGUE_EDIT.h"
 #include "CHECK.h"
@@ -694,6 +695,27 @@ int vasket_main(int argc, char* argv[])
     }
     if (optstring == "-mdrive") {
         mmb_drive(argc, argv, options);
+        return 0;
+    }
+    // Programs and texts as text; none begins with -s, -e or -a.
+    if (optstring == "-list") {
+        list_programs(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-type") {
+        type_texts(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-dump") {
+        dump_files(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-bas2txt") {
+        bas2txt(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-txt2bas") {
+        txt2bas(argc, argv, options);
         return 0;
     }
     if (optstring == "-check")
