@@ -339,7 +339,7 @@ void txt2bas(int argc, char* argv[], int options)
         // 1. The archive file's name, and the text read whole.
         const std::string archive = archive_of_text(text_name);
         if (archive.empty()) {
-            say("Text file %s does not end in .bas or .txt, skipping file\n", text_name.c_str());
+            say("Text file %s is not NAME.bas or NAME.txt, skipping file\n", text_name.c_str());
             note_failed_file();
             continue;
         }
