@@ -40,7 +40,7 @@ using rendering = std::function<std::optional<std::string>(const file_bytes&)>;
 // there are several. A name that names no file, and a file that `render`
 // refuses, is one line; the rest of the list is still done, and
 // the run ends with status 1.
-void show_named_files(int argc, char* argv[], int options, const char* usage, const rendering& render)
+void show_named_files(int argc, char* argv[], int options, const rendering& render)
 {
     // 1. The image name and the list.
     const std::string given = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
@@ -48,7 +48,7 @@ void show_named_files(int argc, char* argv[], int options, const char* usage, co
     for (int i = options + 2; i < argc; ++i)
         args.emplace_back(argv[i]);
     if (args.empty())
-        fail("%s", usage);
+        end_with_usage();
 
     // 2. The side and its catalogue, with the tests every reading command makes.
     std::string why;
@@ -277,18 +277,18 @@ std::optional<program_info> info_for(const std::string& archive)
 
 void list_programs(int argc, char* argv[], int options)
 {
-    show_named_files(argc, argv, options, "Usage: vasket -list IMAGE DFSNAME...\n", program_listing);
+    show_named_files(argc, argv, options, program_listing);
 }
 
 void type_texts(int argc, char* argv[], int options)
 {
-    show_named_files(argc, argv, options, "Usage: vasket -type IMAGE DFSNAME...\n",
+    show_named_files(argc, argv, options,
                      [](const file_bytes& bytes) { return std::optional<std::string>(host_text(bytes)); });
 }
 
 void dump_files(int argc, char* argv[], int options)
 {
-    show_named_files(argc, argv, options, "Usage: vasket -dump IMAGE DFSNAME...\n",
+    show_named_files(argc, argv, options,
                      [](const file_bytes& bytes) { return std::optional<std::string>(hex_dump(bytes)); });
 }
 
@@ -333,7 +333,7 @@ void bas2txt(int argc, char* argv[], int options)
 void txt2bas(int argc, char* argv[], int options)
 {
     if (argc - options < 2)
-        fail("Usage: vasket -txt2bas TEXT...\n");
+        end_with_usage();
     for (int i = options + 1; i < argc; ++i) {
         const std::string text_name = argv[i];
         // 1. The archive file's name, and the text read whole.
