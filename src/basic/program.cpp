@@ -390,6 +390,9 @@ std::string text_line(const program_line& line)
     std::vector<bool> escaped(pieces.size());
     for (std::size_t n = 0; n < pieces.size(); ++n)
         escaped[n] = !pieces[n].plain;
+    // A digit right after the line number would be read as part of it.
+    if (!pieces.empty() && !pieces[0].listed.empty() && is_digit(pieces[0].listed.front()))
+        escaped[0] = true;
 
     // LIST's text is read back; the first piece whose bytes do not come back
     // (or, when it is escaped already, the nearest piece before it that is

@@ -230,6 +230,8 @@ TEST(BasicText, EscapesWhatWouldNotComeBackAsItself)
         {"\xDC \x8C", "   10DATA \\x8C"},
         {"*FX \xF1", "   10*FX \\xF1"},
         {" \x8D\x54", "   10 \\x8DT"},
+        {"5", "   10\\x35"},                  // a digit would join the line number
+        {n20 + " X", "   10\\x8D\\x54\\x54\\x40 X"},
         {"", "   10"},
     };
     for (const auto& c : cases) {
@@ -237,7 +239,9 @@ TEST(BasicText, EscapesWhatWouldNotComeBackAsItself)
         const basic::program_line line{10, b(c.stored)};
         const std::string text = basic::text_line(line);
         EXPECT_EQ(text, c.text);
-        EXPECT_EQ(hex(basic::tokenise_content(std::string_view(text).substr(5))), hex(line.content));
+        const basic::typed_line back = basic::read_typed_line(text);
+        EXPECT_EQ(back.line.number, 10);
+        EXPECT_EQ(hex(back.line.content), hex(line.content));
     }
 }
 
