@@ -184,6 +184,17 @@ std::optional<file_bytes> read_host_file(const std::string& name)
     return bytes;
 }
 
+// Writes `bytes` so that they appear under `name` whole or not at all, replacing
+// what stood there only then; false when they could not be written.
+bool write_whole(const std::string& name, std::span<const std::uint8_t> bytes)
+{
+    whole_file out(name);
+    if (!out)
+        return false;
+    out.file().write(bytes);
+    return out.commit();
+}
+
 // The name a new output takes when `target` is taken: the name-clash question
 // asked about `source` going to `target`. Nothing when the file is to be skipped
 // (after the message when a rename failed or a typed name is taken); answer e
@@ -323,7 +334,7 @@ void bas2txt(int argc, char* argv[], int options)
         }
 
         // 3. The text, complete before it replaces a file of its name.
-        if (!write_text_replacing(*target, text)) {
+        if (!write_whole(*target, text_bytes(text))) {
             say("File %s cannot be written, skipping file\n", target->c_str());
             note_failed_file();
         }
@@ -385,19 +396,15 @@ void txt2bas(int argc, char* argv[], int options)
             note_failed_file();
             continue;
         }
-        const replace_result written = write_replacing(*target, byte_file::mode::create,
-                                                       [&stored](byte_file& out) { out.write(stored); });
-        if (written != replace_result::done) {
-            say(written == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
-                                                       : "Archive file %s cannot be written, skipping file\n",
-                target->c_str());
+        if (!write_whole(*target, stored)) {
+            say("Archive file %s cannot be written, skipping file\n", target->c_str());
             note_failed_file();
             continue;
         }
         const std::string infofile = info_file_name(*target);
         const std::string line =
             extraction_form(info->bbcfile_naam, info->load, info->exec, info->locked, bbc_crc(0, stored));
-        if (!write_text_replacing(infofile, line)) {
+        if (!write_whole(infofile, text_bytes(line))) {
             say("Info file %s cannot be written\n", infofile.c_str());
             note_failed_file();
         }
