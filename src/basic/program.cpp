@@ -1,6 +1,7 @@
 #include "basic/program.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 #include "basic/keywords.h"
@@ -92,7 +93,7 @@ keyword_match find_keyword(std::string_view text, std::size_t at)
 // Reads the text after a line's number, from its start, into its tokens.
 class tokeniser {
 public:
-    explicit tokeniser(std::string_view text) : text_(text) {}
+    explicit tokeniser(std::string_view text) : text_(text) { out_.reserve(text.size()); }
 
     std::vector<std::uint8_t> run()
     {
@@ -249,40 +250,50 @@ private:
 struct piece {
     std::size_t begin = 0;
     std::size_t end = 0;
-    std::string listed;     // what LIST prints for it
-    bool plain = true;      // LIST's text is printable ASCII that can stand for it
+    std::string_view word; // what LIST prints for it, unless a coded line number
+    int number = -1;       // a coded line number, printed in decimal
+    bool plain = true;     // LIST's text is printable ASCII that can stand for it
 };
 
-std::vector<piece> list_pieces(const std::vector<std::uint8_t>& content)
+// Hands each piece of `content` to `take`, in order.
+template <class F>
+void for_each_piece(const std::vector<std::uint8_t>& content, F&& take)
 {
-    std::vector<piece> pieces;
     bool quoted = false;
     for (std::size_t i = 0; i < content.size();) {
         piece p;
         p.begin = i;
         const std::uint8_t b = content[i];
         if (quoted || b < 0x80) {
-            p.listed.assign(1, static_cast<char>(b));
+            p.word = std::string_view(reinterpret_cast<const char*>(content.data()) + i, 1);
             p.plain = b >= 0x20 && b < 0x7F;
             if (b == '"')
                 quoted = !quoted;
             ++i;
         } else if (b == coded_number && i + 4 <= content.size()) {
-            const int number = decode_line_number(content[i + 1], content[i + 2], content[i + 3]);
-            p.listed = std::to_string(number);
+            p.number = decode_line_number(content[i + 1], content[i + 2], content[i + 3]);
             // Only the coding the tokeniser makes of that number can come back.
-            const std::array<std::uint8_t, 3> coded = encode_line_number(number);
-            p.plain = number <= max_line_number && std::equal(coded.begin(), coded.end(), content.begin() + i + 1);
+            const std::array<std::uint8_t, 3> coded = encode_line_number(p.number);
+            p.plain = p.number <= max_line_number && std::equal(coded.begin(), coded.end(), content.begin() + i + 1);
             i += 4;
         } else {
-            p.listed = keyword_of(b);
-            p.plain = !p.listed.empty();
+            p.word = keyword_of(b);
+            p.plain = !p.word.empty();
             ++i;
         }
         p.end = i;
-        pieces.push_back(std::move(p));
+        take(p);
     }
-    return pieces;
+}
+
+void append_listed(std::string& text, const piece& p)
+{
+    if (p.number < 0) {
+        text += p.word;
+        return;
+    }
+    char digits[8];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, p.number).ptr);
 }
 
 void append_escape(std::string& text, std::uint8_t byte)
@@ -362,8 +373,8 @@ int decode_line_number(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3)
 std::string listed_line(const program_line& line)
 {
     std::string text = number_field(line.number);
-    for (const piece& p : list_pieces(line.content))
-        text += p.listed;
+    text.reserve(text.size() + 2 * line.content.size());
+    for_each_piece(line.content, [&text](const piece& p) { append_listed(text, p); });
     return text;
 }
 
@@ -386,12 +397,14 @@ std::vector<std::uint8_t> tokenise_content(std::string_view text)
 
 std::string text_line(const program_line& line)
 {
-    const std::vector<piece> pieces = list_pieces(line.content);
+    std::vector<piece> pieces;
+    pieces.reserve(line.content.size());
+    for_each_piece(line.content, [&pieces](const piece& p) { pieces.push_back(p); });
     std::vector<bool> escaped(pieces.size());
     for (std::size_t n = 0; n < pieces.size(); ++n)
         escaped[n] = !pieces[n].plain;
     // A digit right after the line number would be read as part of it.
-    if (!pieces.empty() && !pieces[0].listed.empty() && is_digit(pieces[0].listed.front()))
+    if (!pieces.empty() && (pieces[0].number >= 0 || (!pieces[0].word.empty() && is_digit(pieces[0].word[0]))))
         escaped[0] = true;
 
     // LIST's text is read back; the first piece whose bytes do not come back
@@ -399,18 +412,19 @@ std::string text_line(const program_line& line)
     // not) is escaped, until the whole line comes back. Escaped pieces always
     // come back, so every round escapes one piece more and the loop ends.
     while (true) {
-        std::string text;
+        std::string text = number_field(line.number);
+        text.reserve(text.size() + 2 * line.content.size());
         for (std::size_t n = 0; n < pieces.size(); ++n) {
             if (!escaped[n]) {
-                text += pieces[n].listed;
+                append_listed(text, pieces[n]);
                 continue;
             }
             for (std::size_t b = pieces[n].begin; b < pieces[n].end; ++b)
                 append_escape(text, line.content[b]);
         }
-        const std::vector<std::uint8_t> back = tokenise_content(text);
+        const std::vector<std::uint8_t> back = tokenise_content(std::string_view(text).substr(5));
         if (back == line.content)
-            return number_field(line.number) + text;
+            return text;
         const auto [differs, unused] = std::ranges::mismatch(back, line.content);
         std::size_t at = std::min(static_cast<std::size_t>(differs - back.begin()), line.content.size() - 1);
         std::size_t n = static_cast<std::size_t>(
