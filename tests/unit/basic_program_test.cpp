@@ -159,6 +159,30 @@ TEST(BasicTokeniser, LinesGiveTheBytesBasicStores)
     }
 }
 
+// Each keyword that takes a line number, with the line numbers at the edges of
+// the two bytes, both ways.
+TEST(BasicTokeniser, LineNumbersAfterEveryKeywordThatTakesOne)
+{
+    const struct {
+        std::string word;
+        std::string token;
+    } keywords[] = {{"GOTO", "\xE5"}, {"GOSUB", "\xE4"}, {"RESTORE", "\xF7"}, {"THEN", "\x8C"}, {"ELSE", "\x8B"},
+                    {"TRACE", "\xFC"}, {"AUTO", "\xC6"}, {"DELETE", "\xC7"}, {"LIST", "\xC9"}, {"RENUMBER", "\xCC"}};
+    const struct {
+        std::string digits;
+        std::string coded;
+    } numbers[] = {{"0", n0}, {"1", n1}, {"255", n255}, {"256", n256}, {"32767", n32767}};
+    for (const auto& k : keywords) {
+        for (const auto& n : numbers) {
+            const std::string typed = k.word + " " + n.digits;
+            SCOPED_TRACE(typed);
+            EXPECT_EQ(hex(basic::tokenise_content(typed)), hex(b(k.token + " " + n.coded)));
+            EXPECT_EQ(basic::listed_line({1, b(k.token + " " + n.coded)}), "    1" + typed);
+            EXPECT_EQ(basic::text_line({1, b(k.token + " " + n.coded)}), "    1" + typed);
+        }
+    }
+}
+
 // Every keyword is found by its word and listed by it; the pseudo-variables
 // take their start-of-statement token at the line's start.
 TEST(BasicTokeniser, EveryKeywordBothWays)
