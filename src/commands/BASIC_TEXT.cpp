@@ -91,8 +91,9 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
         }
         const std::string& file_name = names[static_cast<std::size_t>(slot)];
         file_bytes bytes;
-        read_dfs_file(side, decode_entry(cat, slot),
-                      [&bytes](std::span<const std::uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); });
+        read_dfs_file(side, decode_entry(cat, slot), [&bytes](std::span<const std::uint8_t> piece) {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+        });
         const std::optional<std::string> text = render(bytes);
         if (!text) {
             say("File %s is not a BASIC program\n", file_name.c_str());
@@ -141,8 +142,8 @@ std::string hex_dump(const file_bytes& bytes)
     bool starred = false;
     for (std::size_t at = 0; at < bytes.size(); at += 16) {
         const std::size_t count = std::min<std::size_t>(16, bytes.size() - at);
-        if (at > 0 && count == 16 && std::equal(bytes.begin() + static_cast<long>(at - 16),
-                                                bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at))) {
+        const auto line = bytes.begin() + static_cast<long>(at);
+        if (at > 0 && count == 16 && std::equal(line - 16, line, line)) {
             if (!starred)
                 text += "*\n";
             starred = true;

@@ -293,11 +293,11 @@ TEST(BasicText, ATextThatCannotBeTakenWholeWritesNothing)
 // Bytes that LIST cannot show as themselves come back through the escapes.
 TEST(BasicText, EveryByteOfAProgramComesBackThroughItsText)
 {
-    const std::string awkward = "\x0D\x00\x00\x08\xF4 \xF1\x07"               // a token and a control byte after REM
-                                "\x0D\x00\x01\x09\xCE\x8D\x00\x00\x00"       // no keyword; not BASIC's coding
-                                "\x0D\x00\x02\x0D\xE5 10:\\x41"               // digits BASIC would code; the escape's form
-                                "\x0D\x00\x03\x09PRINT"                        // letters BASIC would read as PRINT
-                                "\x0D\x7F\xFF\x07\x8F=\x0D"                    // PTR's other token; a CR in the line
+    const std::string awkward = "\x0D\x00\x00\x08\xF4 \xF1\x07"         // a token and a control byte after REM
+                                "\x0D\x00\x01\x09\xCE\x8D\x00\x00\x00" // no keyword; not BASIC's coding
+                                "\x0D\x00\x02\x0D\xE5 10:\\x41"         // digits BASIC would code; the escape
+                                "\x0D\x00\x03\x09PRINT"                  // letters BASIC would read as PRINT
+                                "\x0D\x7F\xFF\x07\x8F=\x0D"              // PTR's other token; a CR in the line
                                 "\x0D\xFF"s;
     scratch_dir dir;
     write_program_archive(dir, "AWK", awkward);
