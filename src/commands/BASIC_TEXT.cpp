@@ -170,10 +170,12 @@ std::string hex_dump(const file_bytes& bytes)
     return text;
 }
 
-// The whole of a host file; nothing when it cannot be opened or read.
-std::optional<file_bytes> read_host_file(const std::string& name)
+// The whole of a host file; `opened` tells a file that cannot be opened from
+// one whose reading failed.
+std::optional<file_bytes> read_host_file(const std::string& name, bool& opened)
 {
     byte_file file(name, byte_file::mode::read);
+    opened = static_cast<bool>(file);
     if (!file)
         return std::nullopt;
     const long size = file.size();
@@ -308,9 +310,11 @@ void bas2txt(int argc, char* argv[], int options)
 {
     for (const std::string& archive : archive_file_list(argc, argv, options)) {
         // 1. The program, read whole.
-        const std::optional<file_bytes> bytes = read_host_file(archive);
+        bool opened = false;
+        const std::optional<file_bytes> bytes = read_host_file(archive, opened);
         if (!bytes) {
-            say("Archive file %s cannot be opened\n", archive.c_str());
+            say(opened ? "Archive file %s cannot be read\n" : "Archive file %s cannot be opened\n",
+                archive.c_str());
             note_failed_file();
             continue;
         }
@@ -325,6 +329,8 @@ void bas2txt(int argc, char* argv[], int options)
             text += basic::text_line(line) + "\n";
 
         // 2. Its name, settled at a clash; the archive file itself is never written over.
+        if (skipped_as_shadowing(archive + ".bas"))
+            continue;
         const std::optional<std::string> target = settle_target(archive, archive + ".bas");
         if (!target)
             continue;
@@ -355,9 +361,14 @@ void txt2bas(int argc, char* argv[], int options)
             note_failed_file();
             continue;
         }
-        const std::optional<file_bytes> bytes = read_host_file(text_name);
+        if (skipped_as_shadowing(archive))
+            continue;
+        bool opened = false;
+        const std::optional<file_bytes> bytes = read_host_file(text_name, opened);
         if (!bytes) {
-            say("Text file %s cannot be opened, skipping file\n", text_name.c_str());
+            say(opened ? "Text file %s cannot be read, skipping file\n"
+                       : "Text file %s cannot be opened, skipping file\n",
+                text_name.c_str());
             note_failed_file();
             continue;
         }

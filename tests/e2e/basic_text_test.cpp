@@ -290,6 +290,19 @@ TEST(BasicText, ATextThatCannotBeTakenWholeWritesNothing)
     }
 }
 
+// A program named g.dsd:2 beside g.dsd would stand in for its side wherever
+// that name is given: it is not made.
+TEST(BasicText, NoProgramIsNamedLikeASideOfAnImage)
+{
+    scratch_dir dir;
+    dir.write("g.dsd", interleave(side, side));
+    dir.write("g.dsd:2.bas", "10 END\n");
+    const outcome r = run_vasket(dir, {"-txt2bas", "g.dsd:2.bas"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Name g.dsd:2 would stand for a side of g.dsd, skipping file\n");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"g.dsd", "g.dsd:2.bas"}));
+}
+
 // Bytes that LIST cannot show as themselves come back through the escapes.
 TEST(BasicText, EveryByteOfAProgramComesBackThroughItsText)
 {
