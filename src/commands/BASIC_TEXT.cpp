@@ -21,6 +21,7 @@
 #include "dfs/image_sides.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
@@ -55,7 +56,8 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
     const image_name name = parse_image_name(given, why);
     if (name.file.empty())
         fail("%s", why.c_str());
-    byte_file image(name.file, byte_file::mode::read);
+    // A shared lock while the side is read: a change by another run waits for it.
+    byte_file image = open_image(name.file, byte_file::mode::read, image_access::read);
     if (!image)
         fail("File %s cannot be opened\n\n", name.file.c_str());
     image_side side(image, side_of(name, image, side_use::read));
