@@ -473,6 +473,8 @@ TEST(ManyRuns, ARunWaitsForALockHeldOnItsImage)
         {{"-min", "x.ssd"}, LOCK_EX, true, ""},
         {{"-c", "x.ssd"}, LOCK_EX, true, ""},
         {{"-c", "x.ssd"}, LOCK_SH, false, ""},
+        {{"-dump", "x.ssd", "F01"}, LOCK_EX, true, ""},
+        {{"-type", "x.ssd", "F01"}, LOCK_SH, false, ""},
         {{"-a", "x.ssd", "A00"}, LOCK_SH, true, "adding file A00\n\n"},
         {{"-er", "x.ssd"}, LOCK_SH, true, ""},
     };
