@@ -4,6 +4,7 @@
 // byte first, the length of the whole line, the content; 0x0D 0xFF at the end.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,17 @@ std::vector<placed> images()
             {"beeb.mmb", "beeb.mmb:1", mmb_holding(side)}};
 }
 
+// Runs `test` once per image of images(), each in a folder of its own holding it.
+void on_every_image(const std::function<void(const scratch_dir&, const placed&)>& test)
+{
+    for (const placed& image : images()) {
+        SCOPED_TRACE(image.name);
+        scratch_dir dir;
+        dir.write(image.file, image.bytes);
+        test(dir, image);
+    }
+}
+
 // The program as an archive file with its info file.
 void write_program_archive(const scratch_dir& dir, const std::string& name, const std::string& bytes)
 {
@@ -68,11 +80,7 @@ void write_program_archive(const scratch_dir& dir, const std::string& name, cons
 
 TEST(BasicList, ProgramsAsListPrintsThemOnEveryKindOfImage)
 {
-    for (const placed& image : images()) {
-        SCOPED_TRACE(image.name);
-        scratch_dir dir;
-        dir.write(image.file, image.bytes);
-
+    on_every_image([](const scratch_dir& dir, const placed& image) {
         const outcome one = run_vasket(dir, {"-list", image.name, "PROG"});
         EXPECT_EQ(one.status, 0);
         EXPECT_EQ(one.out, listing);
@@ -87,16 +95,12 @@ TEST(BasicList, ProgramsAsListPrintsThemOnEveryKindOfImage)
                                    "No file $.GONE on the diskimage\n"
                                    "\nFile $.PROG\n" + listing);
         EXPECT_EQ(dir.read(image.file), image.bytes);
-    }
+    });
 }
 
 TEST(BasicList, TypeEndsLinesAtEachBbcLineEndAndDumpShowsTheBytes)
 {
-    for (const placed& image : images()) {
-        SCOPED_TRACE(image.name);
-        scratch_dir dir;
-        dir.write(image.file, image.bytes);
-
+    on_every_image([](const scratch_dir& dir, const placed& image) {
         const outcome typed = run_vasket(dir, {"-type", image.name, "TEXT"});
         EXPECT_EQ(typed.status, 0);
         EXPECT_EQ(typed.out, "Line1\nLine2\nLine3\nLine4\nEnd\n");
@@ -111,7 +115,7 @@ TEST(BasicList, TypeEndsLinesAtEachBbcLineEndAndDumpShowsTheBytes)
                               "00000000  4c 69 6e 65 31 0d 4c 69  6e 65 32 0a 0d 4c 69 6e  |Line1.Line2..Lin|\n"
                               "00000010  65 33 0d 0a 4c 69 6e 65  34 0a 45 6e 64           |e3..Line4.End|\n"
                               "0000001d\n");
-    }
+    });
 }
 
 TEST(BasicList, DumpShowsARunOfEqualLinesOnce)
