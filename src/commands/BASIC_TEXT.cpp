@@ -43,13 +43,12 @@ using rendering = std::function<std::optional<std::string>(const file_bytes&)>;
 // the run ends with status 1.
 void show_named_files(int argc, char* argv[], int options, const rendering& render)
 {
-    // 1. The image name and the list.
+    // 1. The image name and the list; without a list no image name is asked for.
+    require_arguments(argc, options, 2);
     const std::string given = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
     std::vector<std::string> args;
     for (int i = options + 2; i < argc; ++i)
         args.emplace_back(argv[i]);
-    if (args.empty())
-        end_with_usage();
 
     // 2. The side and its catalogue, with the tests every reading command makes.
     std::string why;
@@ -352,8 +351,7 @@ void bas2txt(int argc, char* argv[], int options)
 
 void txt2bas(int argc, char* argv[], int options)
 {
-    if (argc - options < 2)
-        end_with_usage();
+    require_arguments(argc, options, 1);
     for (int i = options + 1; i < argc; ++i) {
         const std::string text_name = argv[i];
         // 1. The archive file's name, and the text read whole.

@@ -145,7 +145,7 @@ TEST(BasicList, ControlBytesAreShownAsQuestionMarksOnATerminalOnly)
     EXPECT_EQ(listed.out, "   10 REM Demo\r\n   20 PRINT \"?Hi\"\r\n   30 GOTO 20\r\n");
 }
 
-TEST(BasicList, MissingArgumentsGiveTheUsageAndNoRunWaits)
+TEST(BasicList, MissingArgumentsGiveTheUsageBeforeAnyQuestion)
 {
     scratch_dir dir;
     dir.write("p.ssd", side);
@@ -156,7 +156,7 @@ TEST(BasicList, MissingArgumentsGiveTheUsageAndNoRunWaits)
         {{"-list", "p.ssd"}, "Usage: vasket -list IMAGE DFSNAME...\n"},
         {{"-type", "p.ssd"}, "Usage: vasket -type IMAGE DFSNAME...\n"},
         {{"-dump", "p.ssd"}, "Usage: vasket -dump IMAGE DFSNAME...\n"},
-        {{"-list"}, "Name of the bbc disk image?\nno answer: standard input has ended\n"},
+        {{"-list"}, "Usage: vasket -list IMAGE DFSNAME...\n"},
         {{"-bas2txt"}, "No archive file list given\n"},
         {{"-txt2bas"}, "Usage: vasket -txt2bas TEXT...\n"},
         {{"-list", "gone.ssd", "PROG"}, "File gone.ssd cannot be opened\n\n"},
