@@ -5,6 +5,7 @@
 // a text back into the archive file and its info file.
 #include "BASIC_TEXT.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -188,31 +189,43 @@ std::optional<file_bytes> read_host_file(const std::string& name, bool& opened)
     return bytes;
 }
 
-// Writes `bytes` so that they appear under `name` whole or not at all, replacing
-// what stood there only then; false when they could not be written.
-bool write_whole(const std::string& name, std::span<const std::uint8_t> bytes)
+// Writes `bytes` so that they appear under `name` whole or not at all. A name
+// found free is taken only while it is still free: a file another run put
+// there meanwhile is never replaced (`taken`); otherwise what stood there is
+// replaced only once the bytes are complete.
+enum class written { done, taken, failed };
+written write_whole(const std::string& name, std::span<const std::uint8_t> bytes, bool free_name)
 {
     whole_file out(name);
     if (!out)
-        return false;
+        return written::failed;
     out.file().write(bytes);
-    return out.commit();
+    if (free_name ? out.commit_to_free_name() : out.commit())
+        return written::done;
+    return free_name && errno == EEXIST ? written::taken : written::failed;
 }
 
-// The name a new output takes when `target` is taken: the name-clash question
-// asked about `source` going to `target`. Nothing when the file is to be skipped
-// (after the message when a rename failed or a typed name is taken); answer e
-// moves the existing file, and its info file, to the typed name first.
-std::optional<std::string> settle_target(const std::string& source, const std::string& target)
+// Where an output goes: its name, and whether that name was free.
+struct target_name {
+    std::string name;
+    bool free_name = false;
+};
+
+// The name a new output takes: `target` when it is free, else as the
+// name-clash question about `source` going to `target` settles it. Nothing when
+// the file is to be skipped (after the message when a rename failed or a typed
+// name is taken); answer e moves the existing file, and its info file, to the
+// typed name first, and then only onto names that are still free.
+std::optional<target_name> settle_target(const std::string& source, const std::string& target)
 {
     if (!can_open_for_reading(target))
-        return target;
+        return target_name{target, !file_exists(target)};
     std::string typed = target;
     const clash_answer answer = overschrijf_vraag(source, typed);
     if (answer == clash_answer::skip)
         return std::nullopt;
     if (answer == clash_answer::rename_new)
-        return typed;
+        return target_name{typed, false};
     if (answer == clash_answer::rename_existing) {
         const bool has_info = file_exists(info_file_name(target));
         const std::string taken = name_taken(typed)                                     ? typed
@@ -224,14 +237,20 @@ std::optional<std::string> settle_target(const std::string& source, const std::s
             return std::nullopt;
         }
         rename_steps steps;
-        if (!steps.move(target, typed) || (has_info && !steps.move(info_file_name(target), info_file_name(typed)))) {
-            say("File %s cannot be renamed, skipping file %s\n", target.c_str(), source.c_str());
+        const bool moved = steps.move_to_free_name(target, typed);
+        if (!moved || (has_info && !steps.move_to_free_name(info_file_name(target), info_file_name(typed)))) {
+            if (errno == EEXIST)
+                say("File %s already exists, skipping file %s\n",
+                    (moved ? info_file_name(typed) : typed).c_str(), source.c_str());
+            else
+                say("File %s cannot be renamed, skipping file %s\n", target.c_str(), source.c_str());
             note_failed_file();
             return std::nullopt;
         }
         steps.keep();
+        return target_name{target, true};
     }
-    return target;
+    return target_name{target, false};
 }
 
 // The text file's name without ".bas" or ".txt" (either letter case): the
@@ -332,19 +351,26 @@ void bas2txt(int argc, char* argv[], int options)
         // 2. Its name, settled at a clash; the archive file itself is never written over.
         if (skipped_as_shadowing(archive + ".bas"))
             continue;
-        const std::optional<std::string> target = settle_target(archive, archive + ".bas");
-        if (!target)
-            continue;
-        if (same_file(*target, archive)) {
-            say("File %s is the archive file itself, skipping file\n", target->c_str());
-            note_failed_file();
-            continue;
-        }
+        //    A name found free that another run takes meanwhile is asked about then.
+        for (;;) {
+            const std::optional<target_name> target = settle_target(archive, archive + ".bas");
+            if (!target)
+                break;
+            if (same_file(target->name, archive)) {
+                say("File %s is the archive file itself, skipping file\n", target->name.c_str());
+                note_failed_file();
+                break;
+            }
 
-        // 3. The text, complete before it replaces a file of its name.
-        if (!write_whole(*target, text_bytes(text))) {
-            say("File %s cannot be written, skipping file\n", target->c_str());
-            note_failed_file();
+            // 3. The text, complete before it replaces a file of its name.
+            const written w = write_whole(target->name, text_bytes(text), target->free_name);
+            if (w == written::taken)
+                continue;
+            if (w == written::failed) {
+                say("File %s cannot be written, skipping file\n", target->name.c_str());
+                note_failed_file();
+            }
+            break;
         }
     }
 }
@@ -400,23 +426,34 @@ void txt2bas(int argc, char* argv[], int options)
         }
 
         // 4. The archive file, its name settled at a clash, then its info file.
-        const std::optional<std::string> target = settle_target(text_name, archive);
+        //    A name found free that another run takes meanwhile is asked about then.
+        std::optional<target_name> target;
+        for (;;) {
+            target = settle_target(text_name, archive);
+            if (!target)
+                break;
+            if (same_file(target->name, text_name) || same_file(info_file_name(target->name), text_name)) {
+                say("File %s is the text file itself, skipping file\n", text_name.c_str());
+                note_failed_file();
+                target.reset();
+                break;
+            }
+            const written w = write_whole(target->name, stored, target->free_name);
+            if (w == written::taken)
+                continue;
+            if (w == written::failed) {
+                say("Archive file %s cannot be written, skipping file\n", target->name.c_str());
+                note_failed_file();
+                target.reset();
+            }
+            break;
+        }
         if (!target)
             continue;
-        if (same_file(*target, text_name) || same_file(info_file_name(*target), text_name)) {
-            say("File %s is the text file itself, skipping file\n", text_name.c_str());
-            note_failed_file();
-            continue;
-        }
-        if (!write_whole(*target, stored)) {
-            say("Archive file %s cannot be written, skipping file\n", target->c_str());
-            note_failed_file();
-            continue;
-        }
-        const std::string infofile = info_file_name(*target);
+        const std::string infofile = info_file_name(target->name);
         const std::string line =
             extraction_form(info->bbcfile_naam, info->load, info->exec, info->locked, bbc_crc(0, stored));
-        if (!write_whole(infofile, text_bytes(line))) {
+        if (write_whole(infofile, text_bytes(line), false) != written::done) {
             say("Info file %s cannot be written\n", infofile.c_str());
             note_failed_file();
         }
