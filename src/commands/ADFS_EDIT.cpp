@@ -14,10 +14,10 @@
 #include "ADFS_EDIT.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
 #include "MINIMALISEER.h"
+#include "NIEUW_DISKB.h"
 #include "adfs/adfs_edits.h"
 #include "adfs/adfs_image.h"
 #include "adfs/adfs_names.h"
@@ -197,15 +197,7 @@ bool adfs_new(const std::string& disk, bool only_if_free)
                         sectors * adfs::sector_size);
     if (!view.flush())
         fail("File %s cannot be written\n", disk.c_str());
-    if (only_if_free) {
-        const bool made = image.commit_to_free_name();
-        if (!made && errno != EEXIST)
-            fail("File %s cannot be written\n", disk.c_str());
-        return made;
-    }
-    if (!image.commit())
-        fail("File %s cannot be written\n", disk.c_str());
-    return true;
+    return commit_new_image(image, disk, only_if_free);
 }
 
 namespace {
