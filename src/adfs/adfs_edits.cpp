@@ -87,6 +87,40 @@ std::optional<long> allocate_run(free_space_map& map, long sectors)
     return std::nullopt;
 }
 
+std::optional<long> allocate_within_track(free_space_map& map, long sectors, long track_sectors)
+{
+    if (track_sectors <= 0 || sectors > track_sectors)
+        return allocate_run(map, sectors);
+    std::vector<std::size_t> order(map.runs.size());
+    for (std::size_t n = 0; n < order.size(); ++n)
+        order[n] = n;
+    std::ranges::stable_sort(order, {}, [&](std::size_t n) { return map.runs[n].start; });
+    for (const std::size_t n : order) {
+        const free_run r = map.runs[n];
+        long start = r.start;
+        if (start % track_sectors + sectors > track_sectors)
+            start += track_sectors - start % track_sectors;
+        if (start + sectors > r.start + r.length)
+            continue;
+        if (start == r.start) {
+            map.runs[n].start += sectors;
+            map.runs[n].length -= sectors;
+            if (map.runs[n].length == 0)
+                map.runs.erase(map.runs.begin() + static_cast<long>(n));
+            return start;
+        }
+        const bool rest = start + sectors < r.start + r.length;
+        if (rest && map.runs.size() >= static_cast<std::size_t>(adfs::max_free_runs))
+            continue;
+        map.runs[n].length = start - r.start;
+        if (rest)
+            map.runs.insert(map.runs.begin() + static_cast<long>(n) + 1,
+                            {start + sectors, r.start + r.length - start - sectors});
+        return start;
+    }
+    return std::nullopt;
+}
+
 bool release_run(free_space_map& map, long start, long sectors)
 {
     if (sectors <= 0)

@@ -29,6 +29,14 @@ using directory_block = std::array<std::uint8_t, adfs::directory_bytes>;
 // taken for 0 sectors (the start is then 0).
 std::optional<long> allocate_run(free_space_map& map, long sectors);
 
+// As allocate_run, for a block that must lie within one track of
+// `track_sectors` (a directory on a disc whose tracks are apart in its file,
+// so that each change of it is one write): the lowest start in a free run
+// from which the block does not cross a track's end. A start inside a run
+// splits it in two; such a start is passed over when the map holds 82 runs.
+// With `track_sectors` 0, allocate_run.
+std::optional<long> allocate_within_track(free_space_map& map, long sectors, long track_sectors);
+
 // Gives `sectors` from `start` back: the runs are kept in order of their start,
 // and the new one merges with the run that ends where it begins, the run that
 // begins where it ends, or both. False, and the map as it was, when the new

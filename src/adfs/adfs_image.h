@@ -36,6 +36,12 @@ public:
     // problems, those of its sectors included.
     void reread();
     const adfs_disc& disc() const { return disc_; }
+    // The sectors of a track where the disc's tracks lie apart in its file
+    // (an L disc: 16); 0 where its sectors follow each other.
+    long track_sectors() const
+    {
+        return side_.layout().interleaved ? side_.layout().track_bytes / adfs::sector_size : 0;
+    }
 
     // The directory of the tree whose full name equals `full_name` part by
     // part, letter case ignored; -1 when there is none.

@@ -409,9 +409,14 @@ void make_directories(int argc, char* argv[], int options)
         }
         const adfs_directory parent = disc.disc().tree[static_cast<std::size_t>(d)];
         free_space_map map = disc.disc().map;
-        const std::optional<long> start = allocate_run(map, adfs::directory_sectors);
+        // Within one track, so that every later change of it is one write.
+        const std::optional<long> start =
+            allocate_within_track(map, adfs::directory_sectors, disc.track_sectors());
         if (!start) {
-            refuse(no_room(map, adfs::directory_sectors));
+            refuse(disc.track_sectors() > 0 && longest_run(map) >= adfs::directory_sectors
+                       ? formatted("no free run holds its 5 sectors within one track (%ld free in all)",
+                                   map.free_sectors())
+                       : no_room(map, adfs::directory_sectors));
             continue;
         }
         // Its own block into free space, the map, then the entry in its parent.

@@ -121,6 +121,37 @@ TEST(MapRuns, An83rdRunIsRefusedAndTheMapStays)
     EXPECT_EQ(m.runs.size(), 81u);
 }
 
+// A directory on an L disc lies within one track of 16 sectors: the lowest
+// start in a run from which it does not cross a track's end, the run split
+// around it where need be.
+TEST(MapRuns, ABlockWithinOneTrackSplitsTheRunAroundIt)
+{
+    const struct {
+        std::vector<free_run> before;
+        long expect;
+        std::vector<std::pair<long, long>> after;
+    } cases[] = {
+        {{{7, 633}}, 7, {{12, 628}}},                       // 7 to 11 lie in track 0
+        {{{14, 20}}, 16, {{14, 2}, {21, 13}}},               // 14 to 18 would cross into track 1
+        {{{12, 4}, {30, 10}}, 32, {{12, 4}, {30, 2}, {37, 3}}}, // the first run has no room within its track
+        {{{16, 5}}, 16, {}},                                 // a run filled exactly
+        {{{14, 6}}, -1, {{14, 6}}},                          // 6 sectors, but across a track's end
+    };
+    for (const auto& c : cases) {
+        free_space_map m = map_of(c.before);
+        EXPECT_EQ(vasket::allocate_within_track(m, 5, 16).value_or(-1), c.expect);
+        EXPECT_EQ(runs_of(m), c.after);
+    }
+    // With 82 runs a split is passed over; without tracks it is the first run.
+    std::vector<free_run> full{{14, 20}};
+    for (long n = 1; n < 82; ++n)
+        full.push_back({100 + 4 * n, 2});
+    free_space_map m = map_of(full);
+    EXPECT_FALSE(vasket::allocate_within_track(m, 5, 16).has_value());
+    free_space_map plain = map_of({{14, 20}});
+    EXPECT_EQ(vasket::allocate_within_track(plain, 5, 0).value_or(-1), 14);
+}
+
 // Three files side by side before the free space, given back in every order:
 // after each step the runs are merged (no two touch) and hold what was freed;
 // at the end one run holds everything from the first file on.
