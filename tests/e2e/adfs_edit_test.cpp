@@ -267,6 +267,13 @@ TEST(AdfsDirectories, CdirMakesTheBuildersDirectoryWithItsParentAndTitle)
     EXPECT_EQ(difference(unsequenced(dir.read("t.ads"), {2, 8}), disc(2)), "");
     expect_sound(dir, "t.ads");
 
+    // On an L disc within one track: after A at 7 to 11, not 12 to 16 but 16 to 20.
+    dir.write("t.adl", adfs_l_file(adfs_image({2560, 0, "$", {adfs_file("A", 0, 0, std::string(1280, 'a'))}})));
+    ASSERT_EQ(run_vasket(dir, {"-cdir", "t.adl", "D"}).status, 0);
+    EXPECT_NE(run_vasket(dir, {"-c", "t.adl"}).out.find("D                 0        0      500 DLR        16\n"),
+              std::string::npos);
+    expect_sound(dir, "t.adl");
+
     dir.write("d.ssd", std::string(512, '\0'));
     EXPECT_EQ(run_vasket(dir, {"-cdir", "d.ssd", "GAMES"}).out,
               "File d.ssd is a DFS image: its directories are the letters before the names of its files\n");
