@@ -1,7 +1,8 @@
 // The ADFS edits over any disc. The commands that change a disc run to their
 // end on any bytes; and on a disc that reads without problems, each edit made
 // in memory as the commands make it (a file added to the first run that holds
-// it, a file removed and its run given back, a directory made, the whole disc
+// it, a file removed and its run given back, a directory made within one
+// track, the whole disc
 // compacted) leaves a disc that reads without problems, with the same files.
 #include <algorithm>
 #include <cstdint>
@@ -82,7 +83,9 @@ void edit_in_memory(const bytes& img, const vasket::adfs_disc& disc)
         bytes changed = img;
         vasket::free_space_map map = disc.map;
         const long sectors = directory ? 5 : 3;
-        const auto start = vasket::allocate_run(map, sectors);
+        // A directory within one track of 16, as on an L disc.
+        const auto start = directory ? vasket::allocate_within_track(map, sectors, 16)
+                                     : vasket::allocate_run(map, sectors);
         if (!start)
             continue;
         vasket::directory_entry e;
