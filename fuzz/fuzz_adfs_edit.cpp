@@ -2,8 +2,8 @@
 // end on any bytes; and on a disc that reads without problems, each edit made
 // in memory as the commands make it (a file added to the first run that holds
 // it, a file removed and its run given back, a directory made within one
-// track, the whole disc
-// compacted) leaves a disc that reads without problems, with the same files.
+// track, the whole disc compacted) leaves a disc that reads without problems,
+// with the same files.
 #include <algorithm>
 #include <cstdint>
 #include <span>
