@@ -162,7 +162,7 @@ TEST(AdfsAdd, EachRefusalIsOneLineAndTheRestOfTheListIsStillAdded)
     }
 }
 
-TEST(AdfsAdd, LettersBAndRAsForDfsAndAMissingImageIsMade)
+TEST(AdfsAdd, LettersBAndRAsForDfsAMissingImageIsMadeAndAMissingFileIsNotDone)
 {
     scratch_dir dir;
     archive(dir, "PROG", "10 PRINT", "$.PROG 1900 8023");
@@ -172,6 +172,12 @@ TEST(AdfsAdd, LettersBAndRAsForDfsAndAMissingImageIsMade)
     EXPECT_FALSE(dir.exists("PROG"));
     EXPECT_FALSE(dir.exists("PROG.inf"));
     EXPECT_EQ(run_vasket(dir, {"-ab", "n.adl", "sub/RAW"}).status, 0);
+    // A file without its info file, or that is not there, was asked for and not added.
+    dir.write("BARE", "bare");
+    const outcome missing = run_vasket(dir, {"-a", "n.adl", "BARE", "GONE"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "Info file BARE.inf cannot be opened, skipping file\n"
+                           "Info file GONE.inf cannot be opened, skipping file\n\n");
     const std::string listing = run_vasket(dir, {"-c", "n.adl"}).out;
     EXPECT_NE(listing.find("PROG           1900     8023        8 WR          7\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("RAW               0        0        3 WR          8\n"), std::string::npos) << listing;
