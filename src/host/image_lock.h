@@ -37,4 +37,24 @@ enum class image_access {
 // second time through here: the second lock would wait for the first.
 byte_file open_image(const std::string& name, byte_file::mode m, image_access access);
 
+// The folder that holds the host file `name` (the part before its last "/", or
+// the current directory), locked exclusively (flock) while this lives, and
+// waited for while another run holds it. A run that writes an archive file and
+// its info file (or its line of __CATALOG__) holds it from the test of the name
+// to the last of them, so that runs writing the same names into one folder take
+// turns and none writes one half of a pair over another's. No lock is waited
+// for while it is held (the image being extracted is locked before), so runs
+// never wait for each other in a circle. A folder that cannot be opened or
+// locked is used without.
+class folder_lock {
+public:
+    explicit folder_lock(const std::string& name);
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+    ~folder_lock();
+
+private:
+    int fd_ = -1;
+};
+
 } // namespace vasket

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -608,6 +609,75 @@ TEST(ManyRuns, ExtractionsIntoNewFoldersTakeAFolderEach)
         }
         // The image, its listing, the folders, and an archive and an info file per entry in each.
         EXPECT_EQ(dir.files().size(), 2u + 4u + 4u * 2u * 31u) << "round " << round;
+    }
+}
+} // namespace
+
+namespace {
+// Eight runs at once write archive files of the same DFS names into one folder,
+// each answering the name-clash question with "rename existing file": the old
+// pair moves to the name typed, the new pair takes its place. Afterwards every
+// file of every run stands once, under some name, with the info file (or, for
+// -x, the __CATALOG__ line) that belongs to it: no info file or line is lost to
+// another run's, nor describes another file.
+TEST(ManyRuns, PairsWrittenIntoOneFolderAtOnceKeepTheirInfo)
+{
+    constexpr int runs = 8;
+    constexpr int per_run = 10;
+    const auto bytes = [](int i, int k) { return "run " + std::to_string(i) + " " + bytes_of(k).substr(0, 200 + 37 * i); };
+    for (const std::string option : {"-es", "-y", "-x"}) {
+        SCOPED_TRACE(option);
+        scratch_dir dir;
+        std::vector<run_spec> specs;
+        for (int i = 0; i < runs; ++i) {
+            std::vector<std::string> args = {option};
+            std::vector<test_file> files;
+            for (int k = 0; k < per_run; ++k) {
+                const std::string archive = "a" + std::to_string(i) + "_" + std::to_string(k);
+                files.push_back({'$', numbered("F", k), 0x1900, 0x8023, bytes(i, k)});
+                if (option != "-es") {
+                    dir.write(archive, bytes(i, k));
+                    dir.write(archive + ".inf", "$." + numbered("F", k) + " 1900 8023");
+                    args.push_back(archive);
+                }
+            }
+            if (option == "-es") {
+                dir.write("i" + std::to_string(i) + ".ssd", image_with(files));
+                args.push_back("i" + std::to_string(i) + ".ssd");
+            }
+            std::string answers;
+            for (int q = 0; q < per_run; ++q)
+                answers += "e\nR" + std::to_string(i) + "x" + std::to_string(q) + "\n";
+            specs.emplace_back(args, answers);
+        }
+        if (option == "-x")
+            dir.write("__CATALOG__", "");
+        for (const outcome& o : run_together(dir, specs))
+            EXPECT_EQ(o.status, 0) << o.out << o.err;
+
+        // Every file of every run, once; for each the info file's or the line's CRC.
+        std::map<std::string, int> found;
+        std::vector<std::string> archives;
+        for (const std::string& name : dir.files()) {
+            if (name.ends_with(".inf") || name.ends_with(".ssd") || name.ends_with(".cat") || name == "__CATALOG__")
+                continue;
+            ++found[dir.read(name)];
+            archives.push_back(name);
+        }
+        for (int i = 0; i < runs; ++i)
+            for (int k = 0; k < per_run; ++k)
+                EXPECT_EQ(found[bytes(i, k)], 1) << "run " << i << " file " << k;
+        std::vector<std::string> args = {option == "-x" ? "-xcrc" : "-icrc"};
+        if (option != "-x")
+            args.insert(args.end(), archives.begin(), archives.end());
+        const outcome crc = run_vasket(dir, args);
+        EXPECT_EQ(crc.status, 0) << crc.out << crc.err;
+        for (const char* bad : {"wrong", "cannot", "ontbreekt", "couldn't"})
+            EXPECT_EQ(crc.out.find(bad), std::string::npos) << crc.out;
+        if (option == "-x") {
+            const std::string catalogue = dir.read("__CATALOG__");
+            EXPECT_EQ(std::count(catalogue.begin(), catalogue.end(), '\n'), runs * per_run) << catalogue;
+        }
     }
 }
 } // namespace
