@@ -40,9 +40,10 @@ byte_file open_image(const std::string& name, byte_file::mode m, image_access ac
 // The folder that holds the host file `name` (the part before its last "/", or
 // the current directory), locked exclusively (flock) while this lives, and
 // waited for while another run holds it. A run that writes an archive file and
-// its info file (or its line of __CATALOG__) holds it from the test of the name
-// to the last of them, so that runs writing the same names into one folder take
-// turns and none writes one half of a pair over another's. No lock is waited
+// its info file (or its line of __CATALOG__), or an info file alone, holds it
+// from the test of the name to the last of them, so that runs writing the same
+// names into one folder take turns: none writes one half of a pair over
+// another's, nor finds a file it was to move aside gone. No lock is waited
 // for while it is held (the image being extracted is locked before), so runs
 // never wait for each other in a circle. A folder that cannot be opened or
 // locked is used without.

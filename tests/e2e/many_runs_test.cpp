@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -679,5 +680,44 @@ TEST(ManyRuns, PairsWrittenIntoOneFolderAtOnceKeepTheirInfo)
             EXPECT_EQ(std::count(catalogue.begin(), catalogue.end(), '\n'), runs * per_run) << catalogue;
         }
     }
+}
+} // namespace
+
+namespace {
+// Eight -s runs at once of catalogue texts that list the same DFS names, into
+// one folder, each answering the name-clash question with "rename existing
+// file": every run completes, and every line of every text has its info file.
+TEST(ManyRuns, CatalogueTextsSplitIntoOneFolderAtOnceKeepEveryLine)
+{
+    constexpr int runs = 8;
+    constexpr int per_run = 10;
+    scratch_dir dir;
+    std::vector<run_spec> specs;
+    for (int i = 0; i < runs; ++i) {
+        std::string text;
+        std::string answers;
+        for (int k = 0; k < per_run; ++k) {
+            text += "$." + numbered("F", k) + " " + std::to_string(i + 1) + "000 " + std::to_string(k + 1) + "00\n";
+            answers += "e\nR" + std::to_string(i) + "x" + std::to_string(k) + ".inf\n";
+        }
+        dir.write("cat" + std::to_string(i), text);
+        specs.emplace_back(std::vector<std::string>{"-s", "cat" + std::to_string(i)}, answers);
+    }
+    for (const outcome& o : run_together(dir, specs))
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+    // Each info file's load and execution address say which line it is.
+    std::map<std::string, int> lines;
+    for (const std::string& name : dir.files()) {
+        if (!name.ends_with(".inf"))
+            continue;
+        std::istringstream words(dir.read(name));
+        std::string dfs_name, load, exec;
+        words >> dfs_name >> load >> exec;
+        ++lines[load + " " + exec];
+    }
+    for (int i = 0; i < runs; ++i)
+        for (int k = 0; k < per_run; ++k)
+            EXPECT_EQ(lines[std::to_string(i + 1) + "000 " + std::to_string(k + 1) + "00"], 1)
+                << "run " << i << " line " << k;
 }
 } // namespace
