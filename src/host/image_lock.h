@@ -1,6 +1,8 @@
 // Opening an image file for a command. Every command that reads or changes an
 // image, a side of one or an MMB file opens it here, so that runs of the tool
-// on one file at the same time take turns and never lose each other's changes.
+// on one file at the same time take turns and never lose each other's changes;
+// and the lock on a folder with which runs writing archive and info files into
+// it take turns.
 #pragma once
 
 #include <string>
