@@ -746,3 +746,38 @@ TEST(ManyRuns, TwoTextsOfOneProgramNameWriteNoFileOverAnother)
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"P", "P.bas", "P.inf", "P.txt"})) << "round " << round;
     }
 }
+
+namespace {
+// Two -txt2bas runs at once whose texts give the same program names (Pnn.bas and
+// Pnn.txt), each answering the name-clash question with "rename existing file":
+// every program of both stands once, with its own info file.
+TEST(ManyRuns, ProgramsOfOneNameAtOnceKeepTheirInfoFiles)
+{
+    constexpr int programs = 30;
+    for (int round = 0; round < 30; ++round) {
+        scratch_dir dir;
+        std::vector<run_spec> specs;
+        for (const std::string suffix : {".bas", ".txt"}) {
+            std::vector<std::string> args = {"-txt2bas"};
+            std::string answers;
+            for (int k = 0; k < programs; ++k) {
+                dir.write(numbered("P", k) + suffix, "10 PRINT \"" + suffix + " " + std::to_string(k) + "\"\n");
+                args.push_back(numbered("P", k) + suffix);
+                answers += "e\nR" + suffix.substr(1) + std::to_string(k) + "\n";
+            }
+            specs.emplace_back(args, answers);
+        }
+        for (const outcome& o : run_together(dir, specs))
+            EXPECT_EQ(o.status, 0) << o.out << o.err;
+        std::vector<std::string> args = {"-icrc"};
+        for (const std::string& name : dir.files())
+            if (!name.ends_with(".inf") && !name.ends_with(".bas") && !name.ends_with(".txt"))
+                args.push_back(name);
+        EXPECT_EQ(args.size(), 1u + 2u * programs) << "round " << round;
+        const outcome crc = run_vasket(dir, args);
+        EXPECT_EQ(crc.status, 0) << crc.out << crc.err;
+        for (const char* bad : {"wrong", "cannot", "ontbreekt"})
+            EXPECT_EQ(crc.out.find(bad), std::string::npos) << crc.out;
+    }
+}
+} // namespace
