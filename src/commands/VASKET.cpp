@@ -567,13 +567,16 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
     // An image without a full stop is its own basisnaam and so is never the target.
     // A folder that another run made between the search and the making is its
-    // own: the search goes on from there.
+    // own: the search goes on from there. A folder is never made under a name
+    // that stands for a side or an MMB image.
     if (s.extr && s.extr_dir) {
         const std::string wanted = basisnaam;
         rename_sequential(basisnaam);
+        refuse_shadowing_name(basisnaam);
         for (int tries = 0; !make_directory(basisnaam) && file_exists(basisnaam) && tries < 100; ++tries) {
             basisnaam = wanted;
             rename_sequential(basisnaam);
+            refuse_shadowing_name(basisnaam);
         }
     }
 
