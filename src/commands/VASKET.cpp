@@ -178,6 +178,9 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
     extract = x.prefix + (s.no_bbc_dir ? reduceer_unix_naam(safe) : safe);
     // A name that is empty, or names the folder itself, or holds a zero byte is no file name.
     bool usable = !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
+    // Runs writing into the same folder take turns with each pair, from the test
+    // of the name to the info file.
+    const folder_lock pair_lock(extract);
 
     // 3. The name clash; only the archive file's name is tested. A name found free
     //    is made as a new file, so that a file another run put there meanwhile is
