@@ -194,6 +194,9 @@ bool extract_entry(filing_system& disc, const disc_entry& e, const settings& s, 
     bool usable = host && !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
     if (usable)
         make_folders(*host, x);
+    // Runs writing into the same folder take turns with each pair, from the test
+    // of the name to the info file.
+    const folder_lock pair_lock(extract);
 
     // 3. The name clash; only the archive file's name is tested. A name found free
     //    is made as a new file, so that a file another run put there meanwhile is
@@ -531,7 +534,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     // 6. -new replaces any file of that name; an MMB file is made by -mnew, and
     //    no DFS image is made under an ADFS name.
     if (s.make_new) {
-        refuse_adfs_change(name);
+        refuse_adfs_image(name);
         if (name.double_sided() && name.selector >= 0)
             fail("File %s: -new makes the whole image, both sides; no side can be named\n", disk.c_str());
         if (inside_container(name))
@@ -556,7 +559,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     const image_access access = changes ? image_access::change : image_access::read;
     byte_file image = open_image(disk, byte_file::mode::read, access);
     if (s.add) {
-        refuse_adfs_change(name);
+        refuse_adfs_image(name);
         if (!image) {
             // A file that exists but cannot be read is never replaced by an empty
             // image; a link that points nowhere is no image, and gets one. An image
@@ -584,13 +587,16 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
     // An image without a full stop is its own basisnaam and so is never the target.
     // A folder that another run made between the search and the making is its
-    // own: the search goes on from there.
+    // own: the search goes on from there. A folder is never made under a name
+    // that stands for a side or an MMB image.
     if (s.extr && s.extr_dir) {
         const std::string wanted = basisnaam;
         rename_sequential(basisnaam);
+        refuse_shadowing_name(basisnaam);
         for (int tries = 0; !make_directory(basisnaam) && file_exists(basisnaam) && tries < 100; ++tries) {
             basisnaam = wanted;
             rename_sequential(basisnaam);
+            refuse_shadowing_name(basisnaam);
         }
     }
 

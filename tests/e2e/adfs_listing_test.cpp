@@ -309,13 +309,15 @@ TEST(AdfsDamaged, AFileNamedAdfsWithoutARootIsRefusedInOneLine)
               "File short.adl is no ADFS image: shorter than the free-space map (4 bytes): no ADFS disc\n");
 }
 
-TEST(AdfsRefusals, CommandsThatChangeADfsImageLeaveAnAdfsImageAsItIs)
+TEST(AdfsRefusals, CommandsForDfsImagesOnlyLeaveAnAdfsImageAsItIs)
 {
     const std::string img = adfs_image(small_disc());
     const std::vector<std::vector<std::string>> commands = {
         {"-d", "t.adf", "ZAP"},   {"-a", "t.adf", "NEW"},     {"-40", "t.adf"},          {"-max", "t.adf"},
         {"-min", "t.adf"},        {"-title", "t.adf", "X"},   {"-opt", "t.adf", "3"},    {"-lock", "t.adf", "ZAP"},
         {"-unlock", "t.adf", "ELITE"}, {"-ren", "t.adf", "ZAP", "ZIP"}, {"-new", "t.adf"},
+        // The commands that show files read DFS images only, so far.
+        {"-list", "t.adf", "ZAP"}, {"-type", "t.adf", "ZAP"}, {"-dump", "t.adf", "ZAP"},
     };
     for (const auto& args : commands) {
         SCOPED_TRACE(args.front());
