@@ -13,8 +13,8 @@ _vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -m
 _vasket_row()
 {
     case $1 in
-    -c | -crc) _vasket_takes=any_image _vasket_every=0 _vasket_offers=files ;;
-    -d | -min | -title | -lock | -unlock | -ren | -list | -type | -dump) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=files ;;
+    -c | -crc | -list | -type | -dump) _vasket_takes=any_image _vasket_every=0 _vasket_offers=files ;;
+    -d | -min | -title | -lock | -unlock | -ren) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=files ;;
     -new | -max) _vasket_takes=image _vasket_every=0 _vasket_offers=files ;;
     -40 | -80) _vasket_takes=side _vasket_every=0 _vasket_offers=files ;;
     -opt) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=boot_option ;;

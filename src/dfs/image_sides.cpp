@@ -8,7 +8,8 @@ namespace vasket {
 void refuse_adfs_image(const image_name& name)
 {
     if (name.k == image_name::kind::adfs)
-        fail("File %s is an ADFS image: only -c, -crc, -e, -check and -json read it\n", name.file.c_str());
+        fail("File %s is an ADFS image: only -c, -crc, -e, -list, -type, -dump, -check and -json take it\n",
+             name.file.c_str());
 }
 
 side_layout side_of(const image_name& name, byte_file& file, side_use use)

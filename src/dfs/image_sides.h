@@ -19,9 +19,8 @@ enum class side_use { read, change };
 // with a one-line message naming it, as does an ADFS image for a change.
 side_layout side_of(const image_name& name, byte_file& file, side_use use);
 
-// A command that changes a DFS image, or reads only DFS ones, leaves an ADFS
-// image (or a name that would be one) alone: the run ends with a one-line
-// message naming it.
+// A command that changes a DFS image leaves an ADFS image (or a name that
+// would be one) alone: the run ends with a one-line message naming it.
 void refuse_adfs_image(const image_name& name);
 
 // True for an image of an MMB file: it has a fixed size and its file holds others.

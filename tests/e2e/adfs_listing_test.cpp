@@ -309,15 +309,13 @@ TEST(AdfsDamaged, AFileNamedAdfsWithoutARootIsRefusedInOneLine)
               "File short.adl is no ADFS image: shorter than the free-space map (4 bytes): no ADFS disc\n");
 }
 
-TEST(AdfsRefusals, CommandsForDfsImagesOnlyLeaveAnAdfsImageAsItIs)
+TEST(AdfsRefusals, CommandsThatChangeADfsImageLeaveAnAdfsImageAsItIs)
 {
     const std::string img = adfs_image(small_disc());
     const std::vector<std::vector<std::string>> commands = {
         {"-d", "t.adf", "ZAP"},   {"-a", "t.adf", "NEW"},     {"-40", "t.adf"},          {"-max", "t.adf"},
         {"-min", "t.adf"},        {"-title", "t.adf", "X"},   {"-opt", "t.adf", "3"},    {"-lock", "t.adf", "ZAP"},
         {"-unlock", "t.adf", "ELITE"}, {"-ren", "t.adf", "ZAP", "ZIP"}, {"-new", "t.adf"},
-        // The commands that show files read DFS images only, so far.
-        {"-list", "t.adf", "ZAP"}, {"-type", "t.adf", "ZAP"}, {"-dump", "t.adf", "ZAP"},
     };
     for (const auto& args : commands) {
         SCOPED_TRACE(args.front());
@@ -327,7 +325,7 @@ TEST(AdfsRefusals, CommandsForDfsImagesOnlyLeaveAnAdfsImageAsItIs)
         dir.write("NEW.inf", "$.NEW 0 0");
         const outcome r = run_vasket(dir, args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "File t.adf is an ADFS image: only -c, -crc, -e, -check and -json read it\n");
+        EXPECT_EQ(r.out, "File t.adf is an ADFS image: only -c, -crc, -e, -list, -type, -dump, -check and -json take it\n");
         EXPECT_EQ(dir.read("t.adf"), img);
     }
     // A missing name with an ADFS ending gets no DFS image.
@@ -338,7 +336,7 @@ TEST(AdfsRefusals, CommandsForDfsImagesOnlyLeaveAnAdfsImageAsItIs)
         dir.write("NEW.inf", "$.NEW 0 0");
         const outcome r = run_vasket(dir, args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "File n.adl is an ADFS image: only -c, -crc, -e, -check and -json read it\n");
+        EXPECT_EQ(r.out, "File n.adl is an ADFS image: only -c, -crc, -e, -list, -type, -dump, -check and -json take it\n");
         EXPECT_FALSE(dir.exists("n.adl"));
     }
     // Nor does -mget write an image under an ADFS name.
@@ -350,4 +348,24 @@ TEST(AdfsRefusals, CommandsForDfsImagesOnlyLeaveAnAdfsImageAsItIs)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "File x.ads would not be read as a single-sided image\n");
     EXPECT_FALSE(dir.exists("x.ads"));
+}
+
+TEST(AdfsShow, TypeTakesFullNamesAndPatternsPerPart)
+{
+    scratch_dir dir;
+    dir.write("t.adf", adfs_image(small_disc()));
+
+    const outcome one = run_vasket(dir, {"-type", "t.adf", "zap"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, "123456789\n");
+
+    const outcome missing = run_vasket(dir, {"-type", "t.adf", "BASIC.P*", "NONE"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "abc\nNo file $.NONE on the diskimage\n");
+
+    // $.* takes every file of $ and below, in listing order, each under its name.
+    const outcome all = run_vasket(dir, {"-type", "t.adf", "$.*"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out, "File $.ELITE\n" + std::string(600, 'e') + "\n\nFile $.ZAP\n123456789\n\nFile $.BASIC.PROG\nabc\n");
+    EXPECT_EQ(run_vasket(dir, {"-list", "t.adf", "ZAP"}).out, "File $.ZAP is not a BASIC program\n");
 }

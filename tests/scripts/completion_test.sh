@@ -104,6 +104,7 @@ expect_line 'disc.ADL' 'vasket -check games.ssd dis'
 expect_line '' 'vasket -d dis'
 expect_line '' 'vasket -mput dis'
 expect_line 'disc.ADL' 'vasket -a games.ssd dis'
+expect_line 'disc.ADL' 'vasket -type dis'
 
 expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a
