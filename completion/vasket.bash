@@ -13,12 +13,11 @@ _vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -m
 _vasket_row()
 {
     case $1 in
-    -c | -crc | -d | -min | -title | -lock | -unlock | -ren | -cdir) _vasket_takes=any_image _vasket_every=0 _vasket_offers=files ;;
+    -c | -crc | -d | -min | -title | -lock | -unlock | -ren | -cdir | -list | -type | -dump) _vasket_takes=any_image _vasket_every=0 _vasket_offers=files ;;
     -new | -max) _vasket_takes=image _vasket_every=0 _vasket_offers=files ;;
     -40 | -80) _vasket_takes=side _vasket_every=0 _vasket_offers=files ;;
     -opt) _vasket_takes=any_image _vasket_every=0 _vasket_offers=boot_option ;;
     -check | -json) _vasket_takes=any_image _vasket_every=1 _vasket_offers=files ;;
-    -list | -type | -dump) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=files ;;
     -mnew | -mput | -mget | -mlock | -munlock | -mrm | -mdrive) _vasket_takes=mmb_file _vasket_every=0 _vasket_offers=files ;;
     -interss | -splitds) _vasket_takes=none _vasket_every=0 _vasket_offers=density ;;
     -ddos2dfs | -w62dfs | -icrc | -y | -x | -bas2txt | -txt2bas) _vasket_takes=none _vasket_every=0 _vasket_offers=files ;;

@@ -103,6 +103,11 @@ std::function<bool(const disc_entry&)> adfs_filing_system::selection(const std::
     };
 }
 
+std::string adfs_filing_system::shown_argument(const std::string& argument) const
+{
+    return adfs_list_name(argument);
+}
+
 void adfs_filing_system::list_head(std::FILE* out, const disc_directory& d) const
 {
     say_to(out, "\nDirectory :%s\n", d.name.c_str());

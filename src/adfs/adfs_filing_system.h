@@ -19,6 +19,7 @@ public:
 
     std::optional<std::string> host_name(const disc_entry& e, bool no_bbc_dir) const override;
     std::function<bool(const disc_entry&)> selection(const std::vector<std::string>& list) const override;
+    std::string shown_argument(const std::string& argument) const override;
 
     void list_head(std::FILE* out, const disc_directory& d) const override;
     void list_columns(std::FILE* out, const disc_entry& e) const override;

@@ -195,6 +195,9 @@ bool extract_entry(filing_system& disc, const disc_entry& e, const settings& s, 
     bool usable = host && !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
     if (usable)
         make_folders(*host, x);
+    // Runs writing into the same folder take turns with each pair, from the test
+    // of the name to the info file.
+    const folder_lock pair_lock(extract);
 
     // 3. The name clash; only the archive file's name is tested. A name found free
     //    is made as a new file, so that a file another run put there meanwhile is
@@ -536,7 +539,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
         return 0;
     }
     if (s.make_new) {
-        refuse_adfs_change(name);
+        refuse_adfs_image(name);
         if (name.double_sided() && name.selector >= 0)
             fail("File %s: -new makes the whole image, both sides; no side can be named\n", disk.c_str());
         if (inside_container(name))
@@ -571,7 +574,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
         return 0;
     }
     if (s.add) {
-        refuse_adfs_change(name);
+        refuse_adfs_image(name);
         if (!image) {
             // A file that exists but cannot be read is never replaced by an empty
             // image; a link that points nowhere is no image, and gets one. An image

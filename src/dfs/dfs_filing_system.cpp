@@ -74,6 +74,11 @@ std::function<bool(const disc_entry&)> dfs_filing_system::selection(const std::v
     return [chosen](const disc_entry& e) { return chosen->selects(e.name); };
 }
 
+std::string dfs_filing_system::shown_argument(const std::string& argument) const
+{
+    return name_selection({argument}, catalogue_names(cat_)).shown(0);
+}
+
 void dfs_filing_system::list_head(std::FILE* out, const disc_directory&) const
 {
     say_to(out, "\nDisk :%s", header_.bbcdisk_naam.c_str());

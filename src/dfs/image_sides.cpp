@@ -5,7 +5,7 @@
 
 namespace vasket {
 
-void refuse_adfs_change(const image_name& name)
+void refuse_adfs_image(const image_name& name)
 {
     if (name.k == image_name::kind::adfs)
         fail("File %s is an ADFS image: this change is one of a DFS catalogue\n", name.file.c_str());
@@ -14,7 +14,7 @@ void refuse_adfs_change(const image_name& name)
 side_layout side_of(const image_name& name, byte_file& file, side_use use)
 {
     if (use == side_use::change)
-        refuse_adfs_change(name);
+        refuse_adfs_image(name);
     if (!inside_container(name))
         return chosen_side(name);
     if (name.selector < 0)

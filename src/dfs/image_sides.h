@@ -24,7 +24,7 @@ side_layout side_of(const image_name& name, byte_file& file, side_use use);
 
 // A command that changes a DFS image leaves an ADFS image (or a name that
 // would be one) alone: the run ends with a one-line message naming it.
-void refuse_adfs_change(const image_name& name);
+void refuse_adfs_image(const image_name& name);
 
 // True for an image of an MMB file: it has a fixed size and its file holds others.
 inline bool inside_container(const image_name& name)

@@ -73,6 +73,9 @@ public:
     // Which files the names and patterns of a list select, decided against the
     // disc as it is now.
     virtual std::function<bool(const disc_entry&)> selection(const std::vector<std::string>& list) const = 0;
+    // A name of a list as the messages show it: the full name it stands for, a
+    // pattern whole.
+    virtual std::string shown_argument(const std::string& argument) const = 0;
 
     // The listing: what comes before a directory's lines, the columns of an
     // entry's line before its start sector, and what comes after the last line

@@ -331,3 +331,23 @@ TEST(AdfsRefusals, TheDfsSizeChangesLeaveAnAdfsImageAsItIs)
     EXPECT_EQ(r.out, "File x.ads would not be read as a single-sided image\n");
     EXPECT_FALSE(dir.exists("x.ads"));
 }
+
+TEST(AdfsShow, TypeTakesFullNamesAndPatternsPerPart)
+{
+    scratch_dir dir;
+    dir.write("t.adf", adfs_image(small_disc()));
+
+    const outcome one = run_vasket(dir, {"-type", "t.adf", "zap"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, "123456789\n");
+
+    const outcome missing = run_vasket(dir, {"-type", "t.adf", "BASIC.P*", "NONE"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "abc\nNo file $.NONE on the diskimage\n");
+
+    // $.* takes every file of $ and below, in listing order, each under its name.
+    const outcome all = run_vasket(dir, {"-type", "t.adf", "$.*"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out, "File $.ELITE\n" + std::string(600, 'e') + "\n\nFile $.ZAP\n123456789\n\nFile $.BASIC.PROG\nabc\n");
+    EXPECT_EQ(run_vasket(dir, {"-list", "t.adf", "ZAP"}).out, "File $.ZAP is not a BASIC program\n");
+}

@@ -107,6 +107,7 @@ expect_line 'disc.ADL' 'vasket -cdir dis'
 expect_line '' 'vasket -40 dis'
 expect_line '' 'vasket -mput dis'
 expect_line 'disc.ADL' 'vasket -a games.ssd dis'
+expect_line 'disc.ADL' 'vasket -type dis'
 
 expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a
