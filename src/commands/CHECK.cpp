@@ -120,11 +120,21 @@ std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const cata
     return crcs;
 }
 
+// An image whose reading failed half way: a problem of its own, in place of
+// whatever its bytes so far would have given.
+void unreadable(image_index label, report& r)
+{
+    label.problems.assign(1, "cannot be read");
+    label.catalogue = nullptr;
+    label.crcs.clear();
+    r.image(label);
+}
+
 // One image: a single-sided image, a side of a double-sided one, or an image
 // inside a container. `label` names it; its problems and catalogue are
 // filled in here.
 void examine(image_side& side, image_index label, report& r)
-{
+try {
     std::array<std::uint8_t, dfs::catalogue_bytes> bytes{};
     const std::size_t got = side.read_at(0, bytes);
     const long size = side.size();
@@ -142,6 +152,8 @@ void examine(image_side& side, image_index label, report& r)
         }
     }
     r.image(label);
+} catch (const read_failure&) {
+    unreadable(std::move(label), r);
 }
 
 // The images of an MMB file: every formatted one, or the one named. An image
@@ -187,6 +199,21 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         r.note(argument, "holds no formatted image");
 }
 
+void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r);
+
+// The label of a name as a whole, for a problem of the name itself.
+image_index label_of(const std::string& argument, const image_name& name)
+{
+    image_index label;
+    label.name = argument;
+    label.file = name.file;
+    if (name.k == image_name::kind::double_sided)
+        label.side = name.selector;
+    else if (name.k == image_name::kind::container)
+        label.number = name.selector;
+    return label;
+}
+
 // One name from the command line: an image, both sides of a .dsd or one of them.
 void examine_name(const std::string& argument, report& r)
 {
@@ -199,20 +226,24 @@ void examine_name(const std::string& argument, report& r)
         return;
     }
 
-    byte_file file(name.file, byte_file::mode::read);
-    if (!file) {
-        image_index label;
-        label.name = argument;
-        label.file = name.file;
-        if (name.k == image_name::kind::double_sided)
-            label.side = name.selector;
-        else if (name.k == image_name::kind::container)
-            label.number = name.selector;
-        label.problems.push_back("cannot be opened");
-        r.image(label);
-        return;
+    // A file that cannot be looked at, or an MMB table that cannot be read, is
+    // a problem of the name; the images are caught one by one.
+    try {
+        byte_file file(name.file, byte_file::mode::read);
+        if (!file) {
+            image_index label = label_of(argument, name);
+            label.problems.push_back("cannot be opened");
+            r.image(label);
+            return;
+        }
+        examine_file(file, name, argument, r);
+    } catch (const read_failure&) {
+        unreadable(label_of(argument, name), r);
     }
+}
 
+void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r)
+{
     switch (name.k) {
     case image_name::kind::single_sided: {
         image_side side(file, single_sided_layout());

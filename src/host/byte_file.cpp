@@ -57,8 +57,9 @@ bool host_name_ok(const std::string& name)
 
 // The file is opened without waiting, so that a named pipe cannot hang the run,
 // and looked at once: a pipe is never an image, an archive file or an output of
-// ours, and a directory opens for reading on Linux but gives no byte.
-byte_file::byte_file(const std::string& name, mode m)
+// ours, and a directory opens for reading on Linux but gives no byte. A file
+// made new is ours and plain, and needs no look.
+byte_file::byte_file(const std::string& name, mode m) : name_(name), mode_(m)
 {
     if (!host_name_ok(name))
         return;
@@ -66,16 +67,27 @@ byte_file::byte_file(const std::string& name, mode m)
     const int fd = ::open(name.c_str(), form.flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-        const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        errno = why;
-        return;
+    if ((form.flags & O_EXCL) == 0) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0) {
+            const int why = errno;
+            ::close(fd);
+            errno = why;
+            // A file that opened for reading and cannot be looked at cannot be read.
+            if (!only_written())
+                throw read_failure{name_};
+            return;
+        }
+        if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+            const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            ::close(fd);
+            errno = why;
+            return;
+        }
+        // Only devices heed the flag; they are read and written waiting, as usual.
+        if (!S_ISREG(st.st_mode))
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    // Only devices heed the flag; they are read and written waiting, as usual.
-    if (!S_ISREG(st.st_mode))
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     f_ = fdopen(fd, form.stdio);
     if (f_ == nullptr) {
         ::close(fd);
@@ -87,8 +99,8 @@ byte_file::byte_file(const std::string& name, mode m)
 }
 
 byte_file::byte_file(byte_file&& other) noexcept
-    : f_(std::exchange(other.f_, nullptr)), buffer_(std::move(other.buffer_)), pos_(other.pos_),
-      last_(other.last_), write_failed_(other.write_failed_)
+    : f_(std::exchange(other.f_, nullptr)), buffer_(std::move(other.buffer_)), name_(std::move(other.name_)),
+      mode_(other.mode_), pos_(other.pos_), last_(other.last_), write_failed_(other.write_failed_)
 {
 }
 
@@ -98,6 +110,8 @@ byte_file& byte_file::operator=(byte_file&& other) noexcept
         close(); // never drop an open handle
         f_ = std::exchange(other.f_, nullptr);
         buffer_ = std::move(other.buffer_);
+        name_ = std::move(other.name_);
+        mode_ = other.mode_;
         pos_ = other.pos_;
         last_ = other.last_;
         write_failed_ = other.write_failed_;
@@ -105,11 +119,33 @@ byte_file& byte_file::operator=(byte_file&& other) noexcept
     return *this;
 }
 
+bool byte_file::only_written() const
+{
+    return mode_ == mode::create || mode_ == mode::append || mode_ == mode::text_create ||
+           mode_ == mode::create_new || mode_ == mode::text_create_new;
+}
+
+void byte_file::read_failed()
+{
+    if (f_ != nullptr)
+        std::clearerr(f_);
+    pos_ = -1;
+    throw read_failure{name_};
+}
+
+void byte_file::check_read()
+{
+    if (f_ != nullptr && std::ferror(f_))
+        read_failed();
+}
+
 bool byte_file::position(long offset, last_op op)
 {
     // ISO C wants a positioning call between a read and a write on one stream.
     if (offset != pos_ || (last_ != op && last_ != last_op::none)) {
         if (std::fseek(f_, offset, SEEK_SET) != 0) {
+            if (op == last_op::read)
+                read_failed();
             pos_ = -1;
             return false;
         }
@@ -133,6 +169,8 @@ std::optional<std::uint8_t> byte_file::get()
     turn(last_op::read);
     const int c = std::fgetc(f_);
     if (c == EOF) {
+        if (std::ferror(f_))
+            read_failed();
         std::clearerr(f_); // a later positioning read must not see a stale end mark
         pos_ = -1;
         return std::nullopt;
@@ -192,6 +230,8 @@ std::size_t byte_file::read(std::span<std::uint8_t> into)
     turn(last_op::read);
     const std::size_t got = std::fread(into.data(), 1, into.size(), f_);
     if (got < into.size()) {
+        if (std::ferror(f_))
+            read_failed();
         std::clearerr(f_);
         pos_ = -1;
     } else if (pos_ >= 0) {
@@ -231,26 +271,36 @@ void byte_file::write(std::span<const std::uint8_t> bytes)
         pos_ += static_cast<long>(bytes.size());
 }
 
+// A file only written stops writing where it cannot be positioned or looked
+// at; any other file cannot be read.
 void byte_file::seek(long offset)
 {
     if (f_ == nullptr)
         return;
-    if (std::fseek(f_, offset, SEEK_SET) == 0)
-        pos_ = offset;
-    else
-        pos_ = -1;
     last_ = last_op::none;
+    if (std::fseek(f_, offset, SEEK_SET) == 0) {
+        pos_ = offset;
+        return;
+    }
+    pos_ = -1;
+    if (!only_written())
+        read_failed();
+    write_failed_ = true;
 }
 
 long byte_file::size()
 {
     if (f_ == nullptr)
         return -1;
-    if (!write_failed_)
-        std::fflush(f_);
+    if (last_ == last_op::write && !write_failed_ && std::fflush(f_) != 0)
+        write_failed_ = true;
     struct stat st {};
-    if (fstat(fileno(f_), &st) != 0)
+    if (fstat(fileno(f_), &st) != 0) {
+        if (!only_written())
+            read_failed();
+        write_failed_ = true;
         return -1;
+    }
     return static_cast<long>(st.st_size);
 }
 

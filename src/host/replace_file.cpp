@@ -73,6 +73,11 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
             if (replacing && !rename_file(target, name))
                 remove_file(target);
             throw;
+        } catch (...) {
+            // A failed read: nothing is made of what it did not give.
+            out.close();
+            remove_file(target);
+            throw;
         }
         written = out.close();
     }
@@ -148,8 +153,14 @@ bool copy_to_new_file(const std::string& from, const std::string& to)
         byte_file out(to, byte_file::mode::create_new);
         if (!out)
             return false;
-        const long size = in.size();
-        copied = size >= 0 && copy_bytes(in, out, std::numeric_limits<long>::max()) == size;
+        try {
+            const long size = in.size();
+            copied = size >= 0 && copy_bytes(in, out, std::numeric_limits<long>::max()) == size;
+        } catch (...) {
+            out.close();
+            remove_file(to);
+            throw;
+        }
         copied = out.close() && copied;
     }
     if (!copied)
@@ -212,6 +223,11 @@ bool append_formatted(const std::string& name, const char* format, ...)
             std::filesystem::resize_file(name, static_cast<std::uintmax_t>(old_size), ec);
     }
     return written;
+}
+
+rename_steps::~rename_steps()
+{
+    undo();
 }
 
 bool rename_steps::move(const std::string& from, const std::string& to)
