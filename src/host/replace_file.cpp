@@ -206,8 +206,12 @@ bool append_formatted(const std::string& name, const char* format, ...)
     bool written = false;
     {
         byte_file out(name, byte_file::mode::append);
-        if (!out)
+        if (!out) {
+            // Made by the open, and then not usable: it goes again.
+            if (!existed)
+                remove_file(name);
             return false;
+        }
         va_list args;
         va_start(args, format);
         const bool printed = std::vfprintf(out.get_stream(), format, args) >= 0;

@@ -1,10 +1,14 @@
-// Runs that die or fail half way. Each editing and converting command is run
-// once under strace to count its write, rename, link and unlink calls, then
-// once per call killed just before it, and once per call with that call
-// failing (a write with ENOSPC). After every run: each file that stood before,
-// and was not to be removed, is whole under its name or its backup name; each
-// image lists cleanly, every entry with the bytes of a file from before or of a
-// file being added; and no output stands cut short under its own name.
+// Runs that die or fail half way. Each command is run once under strace to
+// count its write, rename, link and unlink calls, and its reads, seeks and
+// status calls on the files of its folder (the loader's own come first and
+// are passed over); then once per change killed just before it, once per
+// change failing (a write with ENOSPC), and once per read, seek or status
+// call failing with EIO. After every run: each file that stood before, and
+// was not to be removed, is whole under its name or its backup name; each
+// image lists cleanly, every entry with the bytes of a file from before or of
+// a file being added; no output stands cut short under its own name; and
+// after a failed read the run ends with status 1, saying that the file cannot
+// be read, and every other line it printed is one the clean run prints too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -36,8 +41,9 @@ extern char** environ;
 namespace {
 using file_map = std::map<std::string, std::string>;
 
-// The calls counted and cut.
+// The calls counted and cut, and the calls made to fail on the files of the folder.
 const char* const traced = "write,rename,renameat,renameat2,unlink,unlinkat,link,linkat";
+const char* const reading = "read,lseek,newfstatat,fstat";
 
 std::string read_file(const std::string& path)
 {
@@ -67,7 +73,8 @@ outcome traced_run(const std::string& strace, const scratch_dir& dir, const std:
         std::ofstream in(dir.outside("stdin"), std::ios::binary | std::ios::trunc);
         in << input;
     }
-    std::vector<std::string> argv_store{strace, "-f", "-qq", "-e", std::string("trace=") + traced};
+    std::vector<std::string> argv_store{strace, "-f", "-qq",         "-y",
+                                        "-e",   std::string("trace=") + traced + "," + reading};
     argv_store.insert(argv_store.end(), extra.begin(), extra.end());
     argv_store.push_back("--");
     argv_store.push_back(vasket_binary());
@@ -166,6 +173,7 @@ struct verdict {
     const scratch_dir& dir;
     bool killed;                  // the run was killed, not failed
     std::vector<std::string> bad; // what is wrong
+    std::string out = {};         // what the run printed
 
     bool has(const std::string& name) const { return dir.exists(name); }
     std::string read(const std::string& name) const { return dir.read(name); }
@@ -228,6 +236,7 @@ struct crash_case {
     std::string input;
     std::function<void(verdict&)> check;
     std::vector<std::string> outputs; // names the run may make
+    bool own_lines = false;           // the check judges the printed lines itself
 };
 
 std::string pattern(std::size_t size, unsigned seed)
@@ -554,28 +563,72 @@ bool is_temporary(const std::string& name)
     return std::regex_match(name, temporary);
 }
 
-// Counts the traced calls of one clean run, by name.
-std::map<std::string, int> count_calls(const std::string& strace, const crash_case& c)
+// One clean run: its changing calls counted by name; for each reading call,
+// the invocations (counted as strace counts them, from 1) that were made on a
+// file of the folder; and what it printed.
+struct clean_run {
+    std::map<std::string, int> changes;
+    std::map<std::string, std::vector<int>> own_reads;
+    std::string out;
+    file_map files; // the folder after it
+};
+
+file_map files_in(const scratch_dir& dir)
+{
+    file_map files;
+    for (const std::string& name : dir.files())
+        files[name] = dir.read(name);
+    return files;
+}
+
+clean_run count_calls(const std::string& strace, const crash_case& c)
 {
     scratch_dir dir;
     for (const auto& [name, bytes] : c.files)
         dir.write(name, bytes);
     const std::string trace = dir.outside("trace");
-    traced_run(strace, dir, c.args, c.input, {"-o", trace});
-    std::map<std::string, int> calls;
+    clean_run run;
+    run.out = traced_run(strace, dir, c.args, c.input, {"-o", trace}).out;
+    run.files = files_in(dir);
+    const std::string folder = std::filesystem::canonical(dir.path()).string() + "/";
+    std::map<std::string, int> seen;
     std::ifstream in(trace);
-    static const std::regex call(R"(^(?:\d+ +)?([a-z0-9_]+)\()");
+    static const std::regex call(R"(^(?:\d+ +)?([a-z0-9_]+)\((?:(\d+)<([^>]*)>(, "")?)?)");
+    static const std::regex read_call("read|lseek|newfstatat|fstat");
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
-        if (std::regex_search(line, m, call))
-            ++calls[m[1]];
+        if (!std::regex_search(line, m, call))
+            continue;
+        const std::string name = m[1];
+        if (!std::regex_match(name, read_call)) {
+            ++run.changes[name];
+            continue;
+        }
+        // A status call counts when it asks about an open file, not a name.
+        const int n = ++seen[name];
+        const bool on_fd = name != "newfstatat" || m[4].matched;
+        if (m[2].matched && on_fd && std::string(m[3]).starts_with(folder))
+            run.own_reads[name].push_back(n);
     }
-    return calls;
+    return run;
+}
+
+// Every line of `out` that is not one of the clean run's and does not name a failure.
+std::vector<std::string> lines_not_in(const std::string& out, const std::string& clean)
+{
+    std::vector<std::string> known, strange;
+    std::stringstream c(clean), o(out);
+    for (std::string line; std::getline(c, line);)
+        known.push_back(line);
+    for (std::string line; std::getline(o, line);)
+        if (std::ranges::find(known, line) == known.end() && line.find("cannot be") == std::string::npos)
+            strange.push_back(line);
+    return strange;
 }
 
 // One run with `inject`, and what is wrong after it.
 std::vector<std::string> run_and_check(const std::string& strace, const crash_case& c, const std::string& inject,
-                                       bool killed)
+                                       bool killed, const clean_run& clean)
 {
     scratch_dir dir;
     for (const auto& [name, bytes] : c.files)
@@ -586,12 +639,24 @@ std::vector<std::string> run_and_check(const std::string& strace, const crash_ca
         extra.push_back("inject=" + inject);
     }
     const outcome r = traced_run(strace, dir, c.args, c.input, extra);
-    verdict v{dir, killed, {}};
+    verdict v{dir, killed, {}, r.out};
     c.check(v);
+    const bool failed_read = inject.find(":error=EIO") != std::string::npos;
     if (killed) {
         v.expect(r.status == 128 + SIGKILL, "not killed (status " + std::to_string(r.status) + ")");
     } else if (inject.starts_with("write")) {
         v.expect(r.status == 1, "a failed write ended with status " + std::to_string(r.status) + ": " + r.out);
+    } else if (failed_read && r.status == 0) {
+        // A read that the stream library made for a seek, and made again itself
+        // when it failed, leaves no trace: then everything is as after a clean run.
+        v.expect(r.out == clean.out && files_in(dir) == clean.files, "a failed call was taken for data: " + r.out);
+    } else if (failed_read) {
+        v.expect(r.status == 1, "a failed call ended with status " + std::to_string(r.status) + ": " + r.out);
+        if (inject.starts_with("read"))
+            v.expect(r.out.find("cannot be read") != std::string::npos, "a failed read not reported: " + r.out);
+        if (!c.own_lines)
+            for (const std::string& line : lines_not_in(r.out, clean.out))
+                v.bad.push_back("printed \"" + line + "\"");
     } else if (inject.empty()) {
         v.expect(r.status == 0, "the clean run ended with status " + std::to_string(r.status) + ": " + r.out);
     }
@@ -612,22 +677,28 @@ std::vector<std::string> crash_everywhere(const std::string& strace, const std::
         const crash_case* c;
         std::string inject;
         bool killed;
+        const clean_run* clean;
     };
+    std::vector<clean_run> runs;
+    runs.reserve(cases.size());
     std::vector<job> jobs;
     std::vector<std::string> bad;
     for (const crash_case& c : cases) {
-        jobs.push_back({&c, "", false});
-        const std::map<std::string, int> calls = count_calls(strace, c);
-        if (calls.empty())
+        const clean_run& run = runs.emplace_back(count_calls(strace, c));
+        jobs.push_back({&c, "", false, &run});
+        if (run.changes.empty() && run.own_reads.empty())
             bad.push_back(std::string(c.what) + ": no call counted");
-        for (const auto& [call, count] : calls) {
+        for (const auto& [call, count] : run.changes) {
             const std::string error = call == "write" ? "ENOSPC" : call.starts_with("link") ? "EPERM" : "EACCES";
             for (int n = 1; n <= count; ++n) {
                 const std::string when = ":when=" + std::to_string(n);
-                jobs.push_back({&c, call + ":signal=KILL" + when, true});
-                jobs.push_back({&c, call + ":error=" + error + when, false});
+                jobs.push_back({&c, call + ":signal=KILL" + when, true, &run});
+                jobs.push_back({&c, call + ":error=" + error + when, false, &run});
             }
         }
+        for (const auto& [call, points] : run.own_reads)
+            for (const int n : points)
+                jobs.push_back({&c, call + ":error=EIO:when=" + std::to_string(n), false, &run});
     }
     std::mutex lock;
     std::atomic<std::size_t> next{0};
@@ -636,7 +707,8 @@ std::vector<std::string> crash_everywhere(const std::string& strace, const std::
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             for (std::size_t i; (i = next++) < jobs.size();) {
-                const auto found = run_and_check(strace, *jobs[i].c, jobs[i].inject, jobs[i].killed);
+                const auto found =
+                    run_and_check(strace, *jobs[i].c, jobs[i].inject, jobs[i].killed, *jobs[i].clean);
                 const std::lock_guard<std::mutex> hold(lock);
                 for (const std::string& f : found)
                     bad.push_back(std::string(jobs[i].c->what) + ", " + f);
