@@ -296,26 +296,61 @@ std::vector<crash_case> adding_cases()
     };
 }
 
+// Slots C, B, A of an image.
+const test_file slot_a{'$', "A", 0, 0, std::string(300, 'a')};
+const test_file slot_b{'$', "B", 0x1900, 0, std::string(10, 'b'), true};
+const test_file slot_c{'A', "C", 0, 0x8023, std::string(600, 'c')};
+
+// An image with a gap (B's entry removed), and the same compacted: A and C end to end.
+struct gapped_image {
+    std::string gapped;
+    std::string compacted;
+};
+
+gapped_image gapped_and_compacted()
+{
+    gapped_image g;
+    g.gapped = image_with({slot_a, slot_b, slot_c}, "TITLE", 800, 2);
+    g.gapped.replace(16, 8, g.gapped.substr(24, 8));
+    g.gapped.replace(272, 8, g.gapped.substr(280, 8));
+    g.gapped[261] = 16;
+    g.compacted = image_with({slot_a, slot_c}, "TITLE", 800, 2);
+    g.compacted.replace(24, 8, g.gapped.substr(24, 8)); // the unused slot keeps its bytes
+    g.compacted.replace(280, 8, g.gapped.substr(280, 8));
+    return g;
+}
+
+// An MMB file of two images (table entries at 16 and 32), image 1 holding `image`
+// as a read-write image titled DISC; its bytes at 8192 + 204800.
+constexpr std::size_t slot_bytes = 204800;
+constexpr std::size_t slot_1 = 8192 + slot_bytes;
+
+std::string mmb_with(const std::string& image)
+{
+    std::string beeb(8192, '\0');
+    for (int i = 0; i < 511; ++i)
+        beeb[16 * (i + 1) + 15] = '\xF0';
+    beeb.replace(32, 16, std::string("DISC\0\0\0\0\0\0\0\0\0\0\0\x0F", 16));
+    std::string in_slot = image;
+    in_slot.resize(slot_bytes, '\0');
+    return beeb + std::string(slot_bytes, '\0') + in_slot;
+}
+
+std::string padded(std::string image, std::size_t size)
+{
+    image.resize(size, '\0');
+    return image;
+}
+
 std::vector<crash_case> editing_cases()
 {
-    // Slots C, B, A; B and A removed in that order.
-    const test_file a{'$', "A", 0, 0, std::string(300, 'a')};
-    const test_file b{'$', "B", 0x1900, 0, std::string(10, 'b'), true};
-    const test_file c{'A', "C", 0, 0x8023, std::string(600, 'c')};
-    const std::string three = image_with({a, b, c}, "TITLE", 800, 2);
+    // B and A removed in that order.
+    const std::string three = image_with({slot_a, slot_b, slot_c}, "TITLE", 800, 2);
     listing all = listing_of(three), without_b = all, without_ab = all;
     without_b.entries.erase(without_b.entries.begin() + 1);
     without_ab.entries.erase(without_ab.entries.begin() + 1, without_ab.entries.begin() + 3);
     const std::vector<listing> deleting{all, without_b, without_ab};
-
-    // A gapped image: B's entry removed; the compacted image holds A and C end to end.
-    std::string gapped = three;
-    gapped.replace(16, 8, gapped.substr(24, 8));
-    gapped.replace(272, 8, gapped.substr(280, 8));
-    gapped[261] = 16;
-    std::string compacted = image_with({a, c}, "TITLE", 800, 2);
-    compacted.replace(24, 8, gapped.substr(24, 8)); // the unused slot keeps its bytes
-    compacted.replace(280, 8, gapped.substr(280, 8));
+    const auto [gapped, compacted] = gapped_and_compacted();
 
     std::string empty_800(512, '\0');
     put_bytes(empty_800, 262, {0x33, 0x20});
@@ -445,15 +480,8 @@ std::vector<crash_case> side_cases()
     const std::vector<listing> adding{listing_of(image), listing_of(image_with({on_image, added_a}, "DISC")),
                                       listing_of(image_with({on_image, added_a, added_b}, "DISC"))};
 
-    // Image 1 of an MMB file (table entry at 32, bytes at 8192 + 204800) retitled:
-    // its catalogue, then its table title.
-    std::string beeb(8192, '\0');
-    for (int i = 0; i < 511; ++i)
-        beeb[16 * (i + 1) + 15] = '\xF0';
-    beeb.replace(32, 16, std::string("DISC\0\0\0\0\0\0\0\0\0\0\0\x0F", 16));
-    std::string in_slot = image;
-    in_slot.resize(204800, '\0');
-    beeb += std::string(204800, '\0') + in_slot;
+    // Image 1 of an MMB file retitled: its catalogue, then its table title.
+    const std::string beeb = mmb_with(image);
     listing retitled = listing_of(image);
     retitled.disc.replace(0, 8, std::string("NEW TITL", 8));
     retitled.disc.replace(8, 4, std::string("E\0\0\0", 4));
@@ -470,7 +498,7 @@ std::vector<crash_case> side_cases()
         {"-title of an MMB image", {{"b.mmb", beeb}}, {"-title", "b.mmb:1", "NEW TITLE"}, "",
          [=](verdict& v) {
              const std::string now = v.read("b.mmb");
-             const int state = v.bytes_list_as("b.mmb:1", now.substr(8192 + 204800), {listing_of(image), retitled});
+             const int state = v.bytes_list_as("b.mmb:1", now.substr(slot_1), {listing_of(image), retitled});
              const std::string title = now.substr(32, 12);
              v.expect(title == std::string("DISC\0\0\0\0\0\0\0\0", 12) ||
                           (state == 1 && title == std::string("NEW TITLE\0\0\0", 12)),
@@ -553,6 +581,117 @@ std::vector<crash_case> deleting_cases()
              v.output("$.ONE.inf", "$.ONE       0       0", {}, true);
          },
          {"$.ONE.inf"}},
+    };
+}
+
+// The commands whose faults were reads: catalogue edits, listings, checks and
+// the MMB slots, over files of more than one buffer's worth of reads.
+std::vector<crash_case> reading_cases()
+{
+    const test_file big{'$', "BIG", 0x1900, 0x8023, pattern(9000, 6)};
+    const test_file old_locked{on_image.directory, on_image.name, on_image.load, on_image.exec, on_image.data, true};
+    const test_file old_renamed{'B', "NEW", on_image.load, on_image.exec, on_image.data};
+    const std::string image = image_with({big, on_image}, "DISC");
+    const auto edit = [&](const char* what, std::vector<std::string> args, const std::string& after) -> crash_case {
+        const std::vector<listing> states{listing_of(image), listing_of(after)};
+        return {what, {{"x.ssd", image}}, std::move(args), "",
+                [=](verdict& v) {
+                    v.lists_as("x.ssd", states);
+                    v.expect(v.read("x.ssd").substr(512) == image.substr(512), "file data changed");
+                },
+                {}};
+    };
+    const auto unchanged = [](const file_map& files) {
+        return [=](verdict& v) {
+            for (const auto& [name, bytes] : files)
+                v.whole(name, bytes);
+        };
+    };
+    const file_map one_image{{"x.ssd", image}};
+    const file_map archive{{"A", pattern(9000, 7)}, {"A.inf", "$.A 1900 8023 CRC=1234"}};
+    const file_map xbeeb{{"$.A", pattern(9000, 7)}, {"__CATALOG__", "$.A         1900   8023   2328     CRC=1234\n"}};
+
+    // -json over an image it cannot read gives that image's object and no other.
+    const std::string unreadable_json =
+        "[\n{\"name\": \"x.ssd\", \"file\": \"x.ssd\", \"side\": null, \"number\": null, \"title\": null, "
+        "\"boot_option\": null, \"sectors\": null,\n \"files\": [],\n \"problems\": [\"cannot be read\"]}\n]\n";
+    crash_case json{"-json", one_image, {"-json", "x.ssd"}, "", {}, {}, true};
+    json.check = [=](verdict& v) {
+        v.whole("x.ssd", image);
+        if (!v.killed && v.out.find("cannot be read") != std::string::npos)
+            v.expect(v.out == unreadable_json, "-json printed more than the image it cannot read: " + v.out);
+    };
+
+    // Image 1 of an MMB file: an image put in, taken out and compacted.
+    const std::string beeb = mmb_with(image);
+    const std::string put = image_with({big}, "PUT");
+    const auto [gapped, compacted] = gapped_and_compacted();
+    const std::string gapped_beeb = mmb_with(gapped);
+    const auto other_images_stay = [](verdict& v, const std::string& now, const std::string& before) {
+        v.expect(now.size() == before.size() && now.substr(0, 32) == before.substr(0, 32) &&
+                     now.substr(48, slot_1 - 48) == before.substr(48, slot_1 - 48),
+                 "the table or image 0 changed");
+    };
+
+    // Side 2 of a .dsd compacted: side 0 stays, the file keeps its length.
+    const std::string side0 = image_with({{'$', "ZERO", 0, 0, std::string(3000, 'z')}}, "ZERO");
+    const std::string dsd = interleave(side0, gapped);
+    return {
+        edit("-title", {"-title", "x.ssd", "NEW"}, image_with({big, on_image}, "NEW")),
+        edit("-opt", {"-opt", "x.ssd", "2"}, image_with({big, on_image}, "DISC", 800, 2)),
+        edit("-lock", {"-lock", "x.ssd", "OLD"}, image_with({big, old_locked}, "DISC")),
+        edit("-ren", {"-ren", "x.ssd", "OLD", "B.NEW"}, image_with({big, old_renamed}, "DISC")),
+        {"-c", one_image, {"-c", "x.ssd"}, "", unchanged(one_image), {}},
+        {"-crc", one_image, {"-crc", "x.ssd"}, "", unchanged(one_image), {}},
+        {"-check", one_image, {"-check", "x.ssd"}, "", unchanged(one_image), {}},
+        json,
+        {"-icrc", archive, {"-icrc", "A"}, "", unchanged(archive), {}},
+        {"-xcrc", xbeeb, {"-xcrc"}, "", unchanged(xbeeb), {}},
+        {"-mput", {{"b.mmb", beeb}, {"x.ssd", put}}, {"-mput", "b.mmb", "1", "x.ssd"}, "",
+         [=](verdict& v) {
+             v.whole("x.ssd", put);
+             const std::string now = v.read("b.mmb");
+             other_images_stay(v, now, beeb);
+             const std::string entry = now.substr(32, 16);
+             if (entry == beeb.substr(32, 16))
+                 v.expect(now.substr(slot_1) == beeb.substr(slot_1), "image 1 changed, still listed as before");
+             else if (entry == std::string("PUT\0\0\0\0\0\0\0\0\0\0\0\0\x0F", 16))
+                 v.expect(now.substr(slot_1) == padded(put, slot_bytes), "image 1 is not the image put in");
+             else
+                 v.expect(entry == std::string("DISC\0\0\0\0\0\0\0\0\0\0\0\xF0", 16), "the table entry is wrong");
+         },
+         {}},
+        {"-mget", {{"b.mmb", beeb}}, {"-mget", "b.mmb", "1", "out.ssd"}, "",
+         [=](verdict& v) {
+             v.whole("b.mmb", beeb);
+             v.output("out.ssd", padded(image, slot_bytes), {}, true);
+         },
+         {"out.ssd"}},
+        {"-min of an MMB image", {{"b.mmb", gapped_beeb}}, {"-min", "b.mmb:1"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("b.mmb");
+             other_images_stay(v, now, gapped_beeb);
+             const std::string old_slot = padded(gapped, slot_bytes);
+             const std::string slot = now.substr(slot_1);
+             v.expect(slot == old_slot || slot == padded(compacted, slot_bytes), "image 1 is neither old nor compacted");
+             v.absent_or("b.mmb:1%", {old_slot});
+             if (slot != old_slot)
+                 v.whole("b.mmb:1%", old_slot);
+         },
+         {"b.mmb:1%"}},
+        {"-min of side 2 of a .dsd", {{"g.dsd", dsd}}, {"-min", "g.dsd:2"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("g.dsd");
+             v.expect(now.size() == dsd.size() && side_bytes(now, 0) == side_bytes(dsd, 0), "side 0 changed");
+             const std::string side1 = side_bytes(now, 1);
+             const std::string old_side1 = side_bytes(dsd, 1);
+             v.expect(side1 == old_side1 || side1 == padded(compacted, old_side1.size()),
+                      "side 2 is neither old nor compacted");
+             v.absent_or("g.dsd%", {dsd});
+             if (now != dsd)
+                 v.whole("g.dsd%", dsd);
+         },
+         {"g.dsd%"}},
     };
 }
 
@@ -776,6 +915,11 @@ TEST_F(Crash, ArchiveCommandsDeleteOnlyWhatIsReplaced)
     expect_whole_everywhere(deleting_cases());
 }
 
+TEST_F(Crash, EditsListingsChecksAndSlotsNeverUseBytesThatWereNotRead)
+{
+    expect_whole_everywhere(reading_cases());
+}
+
 // A delete that the host refuses is reported in a line of its own naming the
 // file, the file stays, and the run ends with status 1.
 TEST_F(Crash, ADeleteThatFailsIsReportedAndTheFileStays)
@@ -792,6 +936,10 @@ TEST_F(Crash, ADeleteThatFailsIsReportedAndTheFileStays)
         {"-y", {{"long.name", "abc"}, {"long.name.inf", "$.LNG 0 0"}}, {"-y", "long.name"},
          "Info file long.name.inf cannot be removed\n", "long.name.inf"},
         {"-x", {{"S", "abc"}, {"S.inf", "$.S 0 0"}}, {"-x", "S"}, "Info file S.inf cannot be removed\n", "S.inf"},
+        // The archive file stays with its info file.
+        {"-ar", with({{"x.ssd", image_with({on_image})}}, archives), {"-ar", "x.ssd", "A"},
+         "Archive file A cannot be removed\n\n",
+         "A.inf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
