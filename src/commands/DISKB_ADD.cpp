@@ -149,7 +149,7 @@ void add_to_image(const std::string& disk, side_layout side, int options, int ar
             if (!vasket::remove_file(argument)) {
                 note_failed_file();
                 say("Archive file %s cannot be removed\n", argument.c_str());
-            } else if (!same_file(infonaam, disk) && file_exists(infonaam) && !vasket::remove_file(infonaam)) {
+            } else if (!same_file(infonaam, disk) && !vasket::remove_file(infonaam) && file_exists(infonaam)) {
                 note_failed_file();
                 say("Info file %s cannot be removed\n", infonaam.c_str());
             }

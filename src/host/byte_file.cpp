@@ -354,11 +354,23 @@ void write_zeros(byte_file& to, long count)
         to.write(std::span(zeros).first(static_cast<std::size_t>(std::min<long>(count, zeros.size()))));
 }
 
+namespace {
+// A look at a name that fails with an input/output error cannot tell whether
+// the name is taken: the run ends as at a failed read, rather than take a
+// file that stands there for none.
+bool looked_at(int result, const std::string& name)
+{
+    if (result != 0 && errno == EIO)
+        throw read_failure{name};
+    return result == 0;
+}
+} // namespace
+
 bool can_open_for_reading(const std::string& name)
 {
     // A name that the host cannot find cannot be opened either.
     struct stat st {};
-    if (!host_name_ok(name) || stat(name.c_str(), &st) != 0)
+    if (!host_name_ok(name) || !looked_at(stat(name.c_str(), &st), name))
         return false;
     if (S_ISFIFO(st.st_mode))
         return true; // it exists, and it is taken
@@ -374,7 +386,7 @@ bool file_exists(const std::string& name)
     // A link counts as taken even when it points nowhere: writing to it would
     // create a file somewhere else.
     struct stat st {};
-    return host_name_ok(name) && lstat(name.c_str(), &st) == 0;
+    return host_name_ok(name) && looked_at(lstat(name.c_str(), &st), name);
 }
 
 bool name_taken(const std::string& name)
@@ -386,9 +398,9 @@ bool name_taken(const std::string& name)
 file_kind kind_of(const std::string& name)
 {
     struct stat st {};
-    if (!host_name_ok(name) || lstat(name.c_str(), &st) != 0)
+    if (!host_name_ok(name) || !looked_at(lstat(name.c_str(), &st), name))
         return file_kind::none;
-    if (S_ISLNK(st.st_mode) && stat(name.c_str(), &st) != 0)
+    if (S_ISLNK(st.st_mode) && !looked_at(stat(name.c_str(), &st), name))
         return file_kind::dangling_link;
     if (S_ISREG(st.st_mode))
         return file_kind::regular;
@@ -402,7 +414,8 @@ file_kind kind_of(const std::string& name)
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
-    if (!host_name_ok(a) || !host_name_ok(b) || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
+    if (!host_name_ok(a) || !host_name_ok(b) || !looked_at(stat(a.c_str(), &sa), a) ||
+        !looked_at(stat(b.c_str(), &sb), b))
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

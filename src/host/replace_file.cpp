@@ -104,6 +104,8 @@ whole_file::whole_file(std::string name, bool devices_in_place) : name_(std::mov
     // The new file keeps the permissions of the one it is to replace.
     struct stat old {};
     const bool keep_mode = kind == file_kind::regular && stat(name_.c_str(), &old) == 0;
+    if (kind == file_kind::regular && !keep_mode && errno == EIO)
+        throw read_failure{name_}; // a file that is there, whose permissions cannot be read
     for (int tries = 0; !file_ && tries < 100; ++tries) {
         temp_ = free_name_beside(name_);
         file_ = byte_file(temp_, byte_file::mode::create_new);

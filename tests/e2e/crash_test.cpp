@@ -732,7 +732,7 @@ clean_run count_calls(const std::string& strace, const crash_case& c)
     const std::string folder = std::filesystem::canonical(dir.path()).string() + "/";
     std::map<std::string, int> seen;
     std::ifstream in(trace);
-    static const std::regex call(R"(^(?:\d+ +)?([a-z0-9_]+)\((?:(\d+)<([^>]*)>(, "")?)?)");
+    static const std::regex call(R"(^(?:\d+ +)?([a-z0-9_]+)\((?:(?:\d+|AT_FDCWD)<([^>]*)>)?)");
     static const std::regex read_call("read|lseek|newfstatat|fstat");
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
@@ -743,10 +743,9 @@ clean_run count_calls(const std::string& strace, const crash_case& c)
             ++run.changes[name];
             continue;
         }
-        // A status call counts when it asks about an open file, not a name.
+        // A status call about a name in the folder shows the folder.
         const int n = ++seen[name];
-        const bool on_fd = name != "newfstatat" || m[4].matched;
-        if (m[2].matched && on_fd && std::string(m[3]).starts_with(folder))
+        if (m[2].matched && (std::string(m[2]) + "/").starts_with(folder))
             run.own_reads[name].push_back(n);
     }
     return run;
