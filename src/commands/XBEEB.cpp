@@ -71,10 +71,8 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
                         new_cat.write(text_bytes(*line));
                 }
             } catch (const read_failure&) {
-                // The old catalogue comes back whole.
+                // The old catalogue comes back whole, over the part copied.
                 new_cat.close();
-                old_cat.close();
-                remove_file(catalogus);
                 rename_file(oude_catalogus, catalogus);
                 throw;
             }

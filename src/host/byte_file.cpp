@@ -200,6 +200,8 @@ void byte_file::put(std::uint8_t byte)
         return;
     }
     turn(last_op::write);
+    if (write_failed_)
+        return;
     if (std::fputc(byte, f_) == EOF) {
         write_failed_ = true;
         pos_ = -1;
@@ -211,8 +213,13 @@ void byte_file::put(std::uint8_t byte)
 
 void byte_file::turn(last_op op)
 {
-    if (last_ != op && last_ != last_op::none)
-        std::fseek(f_, 0, SEEK_CUR);
+    if (last_ != op && last_ != last_op::none && std::fseek(f_, 0, SEEK_CUR) != 0) {
+        // Where the stream stands is no longer known.
+        pos_ = -1;
+        if (op == last_op::read)
+            read_failed();
+        write_failed_ = true;
+    }
     last_ = op;
 }
 
@@ -262,6 +269,8 @@ void byte_file::write(std::span<const std::uint8_t> bytes)
     if (bytes.empty())
         return;
     turn(last_op::write);
+    if (write_failed_)
+        return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
         write_failed_ = true;
         pos_ = -1;
