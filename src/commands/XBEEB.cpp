@@ -204,10 +204,24 @@ void xbeeb(int argc, char* argv[], int options)
             say("renamed file %s to %s\n", archive.c_str(), bbcfile_naam.c_str());
 
         // 10-12. The line first; the info file goes only once the line stands.
-        if (!append_formatted(catalogus, "%-9s  %c  %6lX %6lX %6lX     CRC=%04X\n", bbcfile_naam.c_str(), locked,
-                              static_cast<unsigned long>(line.loadaddress),
-                              static_cast<unsigned long>(line.execaddress), static_cast<unsigned long>(length),
-                              unsigned{crc})) {
+        //        A line not written takes back the move, and the file that was
+        //        to be replaced gets back its line, which the rewrite left out.
+        const auto take_back = [&] {
+            steps.undo();
+            if (rewritten)
+                rename_file(oude_catalogus, catalogus);
+        };
+        bool appended = false;
+        try {
+            appended = append_formatted(catalogus, "%-9s  %c  %6lX %6lX %6lX     CRC=%04X\n", bbcfile_naam.c_str(),
+                                        locked, static_cast<unsigned long>(line.loadaddress),
+                                        static_cast<unsigned long>(line.execaddress),
+                                        static_cast<unsigned long>(length), unsigned{crc});
+        } catch (const read_failure&) {
+            take_back();
+            throw;
+        }
+        if (!appended) {
             // The move is undone, so the line printed for it is answered here.
             note_failed_file();
             if (same)
@@ -215,11 +229,7 @@ void xbeeb(int argc, char* argv[], int options)
             else
                 say("%s cannot be written, renamed file %s back to %s\n", catalogus.c_str(), bbcfile_naam.c_str(),
                     archive.c_str());
-            steps.undo();
-            // The file that was to be replaced is back, and so must be its line,
-            // which the rewrite left out.
-            if (rewritten)
-                rename_file(oude_catalogus, catalogus);
+            take_back();
             continue;
         }
         steps.keep();

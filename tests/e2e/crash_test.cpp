@@ -9,6 +9,9 @@
 // a file being added; no output stands cut short under its own name; and
 // after a failed read the run ends with status 1, saying that the file cannot
 // be read, and every other line it printed is one the clean run prints too.
+// (A read the stream library makes ahead for a seek, and makes again itself
+// when it fails, is no read of the program's: such a run must then end as the
+// clean run does, every byte and line alike.)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -519,6 +522,8 @@ std::vector<crash_case> deleting_cases()
     const std::string cleaned = "$.ELITE  " + std::string("   1900   8023  CRC=9DD6");
     const std::string xbeeb_line = "$.ELITE  " + std::string("  ") + " " + "  " + "  1900" + " " + "  8023" + " " +
                                    "     3" + "     CRC=9DD6\n";
+    const std::string other_line = "$.OTHER      0   0      3     CRC=2222\n";
+    const std::string old_catalogue = "$.ELITE      1900   8023      3     CRC=1111\n" + other_line;
     return {
         {"-er", {{"x.ssd", image}}, {"-er", "x.ssd"}, "",
          [=](verdict& v) {
@@ -561,6 +566,21 @@ std::vector<crash_case> deleting_cases()
                  v.whole("X1.inf", "$.ELITE 1900 8023 CRC=9DD6");
          },
          {"ELITE", "ELITE.inf"}},
+        {"-y over an older file",
+         {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023 CRC=9DD6"}, {"ELITE", "old"}, {"ELITE.inf", "old info"}},
+         {"-y", "X1"}, "o\n",
+         [=](verdict& v) {
+             v.expect(v.read("X1") == "abc" || v.read("ELITE") == "abc", "the archive file is lost");
+             v.absent_or("X1", {"abc"});
+             if (v.has("X1") && !v.killed)
+                 v.whole("ELITE", "old");
+             v.output("ELITE.inf", cleaned, "old info");
+             if (!v.has("X1.inf")) {
+                 v.whole("ELITE.inf", cleaned);
+                 v.whole("ELITE", "abc");
+             }
+         },
+         {"ELITE.tmp"}}, // the old file, when the host would not delete it
         {"-x", {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}}, {"-x", "X1"}, "",
          [=](verdict& v) {
              v.expect(v.read("X1") == "abc" || v.read("$.ELITE") == "abc", "the archive file is lost");
@@ -573,6 +593,27 @@ std::vector<crash_case> deleting_cases()
                  v.whole("X1.inf", "$.ELITE 1900 8023");
          },
          {"$.ELITE", "__CATALOG__"}},
+        {"-x over an older file", {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}, {"$.ELITE", "old"},
+                                   {"__CATALOG__", old_catalogue}},
+         {"-x", "X1"}, "o\n",
+         [=](verdict& v) {
+             // The old file and its line go only for the new ones; until then
+             // __CATALOG__ is the old one, or that without the old line.
+             v.expect(v.read("X1") == "abc" || v.read("$.ELITE") == "abc", "the archive file is lost");
+             v.absent_or("X1", {"abc"});
+             if (v.has("X1") && !v.killed)
+                 v.whole("$.ELITE", "old");
+             v.absent_or("__CATALOG__%", {old_catalogue});
+             v.expect(v.has("__CATALOG__") || v.has("__CATALOG__%"), "__CATALOG__ is lost");
+             v.output("__CATALOG__", other_line + xbeeb_line, old_catalogue, true);
+             if (v.has("__CATALOG__") && v.read("__CATALOG__") == other_line)
+                 v.expect(v.read("$.ELITE") == "abc", "the old line is gone while the old file stands");
+             if (!v.has("X1.inf")) {
+                 v.whole("__CATALOG__", other_line + xbeeb_line);
+                 v.whole("$.ELITE", "abc");
+             }
+         },
+         {"__CATALOG__%", "$.ELITE.tmp"}}, // the old file, when the host would not delete it
         {"-s over an older info file", {{"cat.txt", "$.GAME 1900 8023\n$.ONE 0 0\n"}, {"$.GAME.inf", "old"}},
          {"-s", "cat.txt"}, "o\n",
          [=](verdict& v) {
