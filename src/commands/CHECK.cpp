@@ -217,18 +217,19 @@ image_index label_of(const std::string& argument, const image_name& name)
 // One name from the command line: an image, both sides of a .dsd or one of them.
 void examine_name(const std::string& argument, report& r)
 {
-    std::string refusal;
-    const image_name name = parse_image_name(argument, refusal);
-    if (name.file.empty() && !refusal.empty()) {
-        if (refusal.ends_with('\n'))
-            refusal.pop_back();
-        r.refused(argument, refusal);
-        return;
-    }
-
-    // A file that cannot be looked at, or an MMB table that cannot be read, is
+    // A name that cannot be looked at, or an MMB table that cannot be read, is
     // a problem of the name; the images are caught one by one.
+    image_name name;
+    name.file = argument;
     try {
+        std::string refusal;
+        name = parse_image_name(argument, refusal);
+        if (name.file.empty() && !refusal.empty()) {
+            if (refusal.ends_with('\n'))
+                refusal.pop_back();
+            r.refused(argument, refusal);
+            return;
+        }
         byte_file file(name.file, byte_file::mode::read);
         if (!file) {
             image_index label = label_of(argument, name);
