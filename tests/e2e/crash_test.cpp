@@ -523,6 +523,14 @@ std::vector<crash_case> deleting_cases()
     const std::string xbeeb_line = "$.ELITE  " + std::string("  ") + " " + "  " + "  1900" + " " + "  8023" + " " +
                                    "     3" + "     CRC=9DD6\n";
     const std::string other_line = "$.OTHER      0   0      3     CRC=2222\n";
+    // X1 ("abc") moved, at answer o, over an older file `host` ("old"): the archive
+    // file stands under one name, and the old file until the move.
+    const auto moved_over_old = [](verdict& v, const std::string& host) {
+        v.expect(v.read("X1") == "abc" || v.read(host) == "abc", "the archive file is lost");
+        v.absent_or("X1", {"abc"});
+        if (v.has("X1") && !v.killed)
+            v.whole(host, "old");
+    };
     const std::string old_catalogue = "$.ELITE      1900   8023      3     CRC=1111\n" + other_line;
     return {
         {"-er", {{"x.ssd", image}}, {"-er", "x.ssd"}, "",
@@ -570,10 +578,7 @@ std::vector<crash_case> deleting_cases()
          {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023 CRC=9DD6"}, {"ELITE", "old"}, {"ELITE.inf", "old info"}},
          {"-y", "X1"}, "o\n",
          [=](verdict& v) {
-             v.expect(v.read("X1") == "abc" || v.read("ELITE") == "abc", "the archive file is lost");
-             v.absent_or("X1", {"abc"});
-             if (v.has("X1") && !v.killed)
-                 v.whole("ELITE", "old");
+             moved_over_old(v, "ELITE");
              v.output("ELITE.inf", cleaned, "old info");
              if (!v.has("X1.inf")) {
                  v.whole("ELITE.inf", cleaned);
@@ -599,10 +604,7 @@ std::vector<crash_case> deleting_cases()
          [=](verdict& v) {
              // The old file and its line go only for the new ones; until then
              // __CATALOG__ is the old one, or that without the old line.
-             v.expect(v.read("X1") == "abc" || v.read("$.ELITE") == "abc", "the archive file is lost");
-             v.absent_or("X1", {"abc"});
-             if (v.has("X1") && !v.killed)
-                 v.whole("$.ELITE", "old");
+             moved_over_old(v, "$.ELITE");
              v.absent_or("__CATALOG__%", {old_catalogue});
              v.expect(v.has("__CATALOG__") || v.has("__CATALOG__%"), "__CATALOG__ is lost");
              v.output("__CATALOG__", other_line + xbeeb_line, old_catalogue, true);
