@@ -207,13 +207,11 @@ bool append_formatted(const std::string& name, const char* format, ...)
     const long old_size = file_size(name);
     bool written = false;
     {
-        byte_file out(name, byte_file::mode::append);
-        if (!out) {
-            // Made by the open, and then not usable: it goes again.
-            if (!existed)
-                remove_file(name);
+        // A file that is not there is made new, so that one made meanwhile by
+        // another run is never taken for ours and removed below.
+        byte_file out(name, existed ? byte_file::mode::append : byte_file::mode::create_new);
+        if (!out)
             return false;
-        }
         va_list args;
         va_start(args, format);
         const bool printed = std::vfprintf(out.get_stream(), format, args) >= 0;
