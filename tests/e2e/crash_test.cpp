@@ -786,7 +786,8 @@ clean_run count_calls(const std::string& strace, const crash_case& c)
             ++run.changes[name];
             continue;
         }
-        // A status call about a name in the folder shows the folder.
+        // strace -y shows the path of an open file, and for a name looked up
+        // from the current folder that folder: both count when in the folder.
         const int n = ++seen[name];
         if (m[2].matched && (std::string(m[2]) + "/").starts_with(folder))
             run.own_reads[name].push_back(n);
