@@ -52,7 +52,7 @@ public:
             return;
         }
         problems_ = true;
-        say("%s\n", message.c_str());
+        say("%s: %s\n", name.c_str(), message.c_str());
     }
 
     // A line of -check that is no problem; -json has no object for it.
@@ -183,7 +183,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         const mmb_image image = find_mmb_image(file, n);
         if (image.state != mmb_image::why::usable) {
             if (name.selector >= 0)
-                refused(n, mmb_refusal(name.file, n, image));
+                refused(n, mmb_refusal(name.file, name.number, image));
             continue;
         }
         image_side side(file, image.layout);
@@ -201,12 +201,13 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
 
 void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r);
 
-// The label of a name as a whole, for a problem of the name itself.
-image_index label_of(const std::string& argument, const image_name& name)
+// The label of a name as a whole, for a problem of the name itself; `file`
+// is the host file it names.
+image_index label_of(const std::string& argument, const image_name& name, const std::string& file)
 {
     image_index label;
     label.name = argument;
-    label.file = name.file;
+    label.file = file;
     if (name.k == image_name::kind::double_sided)
         label.side = name.selector;
     else if (name.k == image_name::kind::container)
@@ -221,9 +222,19 @@ void examine_name(const std::string& argument, report& r)
     // a problem of the name; the images are caught one by one.
     image_name name;
     name.file = argument;
+    // A file that does not exist cannot be opened, whatever selector follows it.
+    const auto unopened = [&](const std::string& file) {
+        image_index label = label_of(argument, name, file);
+        label.problems.push_back("cannot be opened");
+        r.image(label);
+    };
     try {
         std::string refusal;
         name = parse_image_name(argument, refusal);
+        if (!name.missing.empty()) {
+            unopened(name.missing);
+            return;
+        }
         if (name.file.empty() && !refusal.empty()) {
             if (refusal.ends_with('\n'))
                 refusal.pop_back();
@@ -232,14 +243,12 @@ void examine_name(const std::string& argument, report& r)
         }
         byte_file file(name.file, byte_file::mode::read);
         if (!file) {
-            image_index label = label_of(argument, name);
-            label.problems.push_back("cannot be opened");
-            r.image(label);
+            unopened(name.file);
             return;
         }
         examine_file(file, name, argument, r);
     } catch (const read_failure&) {
-        unreadable(label_of(argument, name), r);
+        unreadable(label_of(argument, name, name.file), r);
     }
 }
 

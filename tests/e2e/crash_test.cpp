@@ -717,11 +717,11 @@ std::vector<crash_case> reading_cases()
              const std::string old_slot = padded(gapped, slot_bytes);
              const std::string slot = now.substr(slot_1);
              v.expect(slot == old_slot || slot == padded(compacted, slot_bytes), "image 1 is neither old nor compacted");
-             v.absent_or("b.mmb:1%", {old_slot});
+             v.absent_or("b.mmb.1%", {old_slot});
              if (slot != old_slot)
-                 v.whole("b.mmb:1%", old_slot);
+                 v.whole("b.mmb.1%", old_slot);
          },
-         {"b.mmb:1%"}},
+         {"b.mmb.1%"}},
         {"-min of side 2 of a .dsd", {{"g.dsd", dsd}}, {"-min", "g.dsd:2"}, "",
          [=](verdict& v) {
              const std::string now = v.read("g.dsd");
