@@ -249,7 +249,7 @@ void adfs_add(const image_name& name, int argc, char* argv[], int options, bool 
         std::string full = argument.substr(argument.rfind('/') + 1);
         bool locked = false;
         if (use_infofiles) {
-            const info_line line = read_adfs_info_file(argument, info.get_stream(), 98);
+            const info_line line = read_adfs_info_file(argument, info, 98);
             info.close();
             full = line.bbcfile_naam;
             e.loadaddress = line.loadaddress;

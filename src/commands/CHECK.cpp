@@ -75,11 +75,21 @@ private:
     bool problems_ = false;
 };
 
+// An image whose reading failed half way: a problem of its own, in place of
+// whatever its bytes so far would have given.
+void unreadable(image_index label, report& r)
+{
+    label.problems.assign(1, "cannot be read");
+    label.disc = nullptr;
+    label.crcs.clear();
+    r.image(label);
+}
+
 // One image: a single-sided image, a side of a double-sided one, an image
 // inside a container or an ADFS disc, read by the filing system its name
 // gives. `label` names it; its problems and index are filled in here.
 void examine(const image_name& name, image_side& side, image_index label, report& r)
-{
+try {
     const std::unique_ptr<filing_system> disc = open_filing_system(name, side);
     label.problems = disc->problems();
     disc_index index;
@@ -90,6 +100,8 @@ void examine(const image_name& name, image_side& side, image_index label, report
         label.crcs = disc->file_crcs();
     }
     r.image(label);
+} catch (const read_failure&) {
+    unreadable(std::move(label), r);
 }
 
 // The images of an MMB file: every formatted one, or the one named. An image
@@ -135,40 +147,61 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         r.note(argument, "holds no formatted image");
 }
 
+void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r);
+
+// The label of a name as a whole, for a problem of the name itself; `file`
+// is the host file it names.
+image_index label_of(const std::string& argument, const image_name& name, const std::string& file)
+{
+    image_index label;
+    label.name = argument;
+    label.file = file;
+    if (name.k == image_name::kind::double_sided)
+        label.side = name.selector;
+    else if (name.k == image_name::kind::container)
+        label.number = name.selector;
+    return label;
+}
+
 // One name from the command line: an image, both sides of a .dsd or one of them.
 void examine_name(const std::string& argument, report& r)
 {
-    std::string refusal;
-    const image_name name = parse_image_name(argument, refusal);
+    // A name that cannot be looked at, or an MMB table that cannot be read, is
+    // a problem of the name; the images are caught one by one.
+    image_name name;
+    name.file = argument;
     // A file that does not exist cannot be opened, whatever selector follows it.
     const auto unopened = [&](const std::string& file) {
-        image_index label;
-        label.name = argument;
-        label.file = file;
-        if (name.k == image_name::kind::double_sided)
-            label.side = name.selector;
-        else if (name.k == image_name::kind::container)
-            label.number = name.selector;
+        image_index label = label_of(argument, name, file);
         label.problems.push_back("cannot be opened");
         r.image(label);
     };
-    if (!name.missing.empty()) {
-        unopened(name.missing);
-        return;
+    try {
+        std::string refusal;
+        name = parse_image_name(argument, refusal);
+        if (!name.missing.empty()) {
+            unopened(name.missing);
+            return;
+        }
+        if (name.file.empty() && !refusal.empty()) {
+            if (refusal.ends_with('\n'))
+                refusal.pop_back();
+            r.refused(argument, refusal);
+            return;
+        }
+        byte_file file = open_image(name.file, byte_file::mode::read, image_access::read);
+        if (!file) {
+            unopened(name.file);
+            return;
+        }
+        examine_file(file, name, argument, r);
+    } catch (const read_failure&) {
+        unreadable(label_of(argument, name, name.file), r);
     }
-    if (name.file.empty() && !refusal.empty()) {
-        if (refusal.ends_with('\n'))
-            refusal.pop_back();
-        r.refused(argument, refusal);
-        return;
-    }
+}
 
-    byte_file file = open_image(name.file, byte_file::mode::read, image_access::read);
-    if (!file) {
-        unopened(name.file);
-        return;
-    }
-
+void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r)
+{
     switch (name.k) {
     case image_name::kind::single_sided:
     case image_name::kind::adfs: {
