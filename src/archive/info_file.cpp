@@ -51,6 +51,13 @@ std::optional<std::uint32_t> read_hex(std::FILE* in)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
+// A line read through a file's stream: a read that failed ends the run.
+info_line checked_line(info_line line, byte_file& info)
+{
+    if (line.stream_failed)
+        info.read_failed();
+    return line;
+}
 } // namespace
 
 std::string info_file_name(const std::string& archive)
@@ -135,10 +142,7 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
 
 info_line read_info_file(const std::string& archive, byte_file& info, std::size_t rest_limit)
 {
-    const info_line line = read_info_file(archive, info.get_stream(), rest_limit);
-    if (line.stream_failed)
-        info.read_failed();
-    return line;
+    return checked_line(read_info_file(archive, info.get_stream(), rest_limit), info);
 }
 
 info_line read_adfs_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit)
@@ -185,10 +189,7 @@ info_line read_adfs_info_file(const std::string& archive, std::FILE* info, std::
 
 info_line read_adfs_info_file(const std::string& archive, byte_file& info, std::size_t rest_limit)
 {
-    const info_line line = read_adfs_info_file(archive, info.get_stream(), rest_limit);
-    if (line.stream_failed)
-        info.read_failed();
-    return line;
+    return checked_line(read_adfs_info_file(archive, info.get_stream(), rest_limit), info);
 }
 
 bool info_locked(const std::string& text)
