@@ -110,29 +110,26 @@ void report_replace(replace_result result, const std::string& name)
 void mmb_catalogue(const std::string& mmbfile)
 {
     byte_file file = open_mmb(mmbfile, byte_file::mode::read);
-    const mmb_shape shape = read_mmb_shape(file);
+    const mmb_table table = read_mmb_table(file);
+    const mmb_shape& shape = table.shape;
     if (shape.images == 0)
         fail("%s", mmb_refusal(mmbfile, 0, mmb_image_of(shape, 0, {})).c_str());
 
     say("MMB file %s, %d images\n", mmbfile.c_str(), shape.images);
+    if (const std::string cut = mmb_cut_short(shape); !cut.empty())
+        say("Cut short: %s\n", cut.c_str());
     say("Image Title         Access\n");
-    // One read per chunk: its whole table.
+    // Every image but the unformatted ones: an invalid status is shown as such.
     int formatted_images = 0;
-    std::vector<std::uint8_t> table(static_cast<std::size_t>(mmb::table_bytes));
-    for (int c = 0; c * mmb::images_per_chunk < shape.images; ++c) {
-        file.read_at(mmb::chunk_start(c), table);
-        for (int i = 0; i < mmb::images_per_chunk; ++i) {
-            const auto bytes = std::span(table).subspan(static_cast<std::size_t>(mmb::entry_of(i)));
-            const mmb_entry e = decode_mmb_entry(bytes.first<mmb::entry_bytes>());
-            if (!e.formatted())
-                continue;
-            ++formatted_images;
-            say("%4d  %-12s  %s\n", c * mmb::images_per_chunk + i, e.title.c_str(),
-                e.locked() ? "read-only" : "read-write");
-        }
+    for (int n = 0; n < shape.images; ++n) {
+        const mmb_entry e = table.entry(n);
+        if (e.status == mmb::unformatted)
+            continue;
+        formatted_images += e.formatted() ? 1 : 0;
+        say("%4d  %-12s  %s\n", n, e.title.c_str(), mmb_status_name(e.status).c_str());
     }
 
-    const std::array<int, mmb::drives> drive = read_mmb_drives(file);
+    const std::array<int, mmb::drives>& drive = table.drives;
     say("\nAt start-up: drive 0 image %d, drive 1 image %d, drive 2 image %d, drive 3 image %d\n", drive[0],
         drive[1], drive[2], drive[3]);
     say("%d formatted image%s\n", formatted_images, formatted_images == 1 ? "" : "s");
@@ -149,11 +146,7 @@ void mmb_new(int argc, char* argv[], int options)
     // The table: drives 0-3 get images 0-3, every image unformatted. The images'
     // zero bytes follow as a gap the host fills with zeros, so the file takes
     // room on the disc only as images are put in.
-    std::vector<std::uint8_t> table(static_cast<std::size_t>(mmb::table_bytes));
-    const auto drives = encode_mmb_drives({0, 1, 2, 3});
-    std::copy(drives.begin(), drives.end(), table.begin());
-    for (int i = 0; i < mmb::images_per_chunk; ++i)
-        table[static_cast<std::size_t>(mmb::entry_of(i) + mmb::status_in_entry)] = mmb::unformatted;
+    const std::vector<std::uint8_t> table = blank_mmb_table(0);
     report_replace(write_replacing(name, byte_file::mode::create,
                                    [&table](byte_file& out) {
                                        out.write(table);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/image_builder.h"
+#include "support/json_reader.h"
 #include "support/run_vasket.h"
 
 namespace {
@@ -98,7 +99,9 @@ std::string footer(std::array<int, 4> d, int formatted)
 }
 } // namespace
 
-TEST(MmbListing, OneLinePerFormattedImageThenTheDrivesAndTheCount)
+// Every image that is not unformatted has a line; a status that is neither
+// formatted nor unformatted is named with its value.
+TEST(MmbListing, OneLinePerImageInUseThenTheDrivesAndTheCount)
 {
     scratch_dir dir;
     // Image 300 is formatted in the table, but the file ends long before it.
@@ -118,7 +121,9 @@ TEST(MmbListing, OneLinePerFormattedImageThenTheDrivesAndTheCount)
     EXPECT_EQ(r.out, "MMB file Beeb.MMB, 511 images\n" + column_header +
                          "   0  GAMES         read-write\n"
                          "   1  ELITE DISC 1  read-only\n"
+                         "   3  BAD           invalid, status FF\n"
                          "   4                read-write\n"
+                         "   5  ODD           invalid, status 3C\n"
                          " 300  LATE          read-write\n" +
                          footer({4, 300, 0, 511}, 4));
 }
@@ -141,7 +146,10 @@ TEST(MmbListing, ExtendedFileListsEveryChunkWhoseTableItHolds)
 
     const outcome r = run_vasket(dir, {"-c", "x.mmb"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "MMB file x.mmb, 1022 images\n" + column_header +
+    EXPECT_EQ(r.out, "MMB file x.mmb, 1022 images\n"
+                     "Cut short: the header announces 3 chunks (1533 images), the file holds the tables of 2 "
+                     "(1022 images)\n" +
+                         column_header +
                          "   0  FIRST         read-write\n"
                          " 511  SECOND        read-only\n"
                          "1000  THIRD         read-write\n" +
@@ -412,7 +420,10 @@ TEST(MmbDrive, ADriveGetsAnImageInBothItsBytes)
 TEST(MmbSlots, ReadOnlyUnformattedAndMissingImagesAreRefusedInOneLine)
 {
     scratch_dir dir;
-    const std::string before = mmb_with({{0, 0x00, "LOCKED", disc("L", "l")}, {1, 0x0F, "OPEN", disc("O", "o")}});
+    const std::string before = mmb_with({{0, 0x00, "LOCKED", disc("L", "l")},
+                                         {1, 0x0F, "OPEN", disc("O", "o")},
+                                         {3, 0xFF, "GONE", ""},
+                                         {4, 0x3C, "ODD", ""}});
     dir.write("b.mmb", before);
     const struct {
         std::vector<std::string> args;
@@ -420,6 +431,10 @@ TEST(MmbSlots, ReadOnlyUnformattedAndMissingImagesAreRefusedInOneLine)
         std::string message;
     } cases[] = {
         {{"-mrm", "b.mmb", "0"}, "", "Image b.mmb:0 is read-only\n"},
+        // A status that is no other is named with its value.
+        {{"-mlock", "b.mmb", "3"}, "", "Image b.mmb:3 is invalid, status FF\n"},
+        {{"-mget", "b.mmb", "4", "x.ssd"}, "", "Image b.mmb:4 is invalid, status 3C\n"},
+        {{"-c", "b.mmb:3"}, "", "Image b.mmb:3 is invalid, status FF\n"},
         {{"-mrm", "b.mmb", "2"}, "", "Image b.mmb:2 is unformatted\n"},
         {{"-mlock", "b.mmb", "2"}, "", "Image b.mmb:2 is unformatted\n"},
         {{"-munlock", "b.mmb", "510"}, "", "Image b.mmb:510 is unformatted\n"},
@@ -739,4 +754,142 @@ TEST(MmbImages, CheckTakesEveryFormattedImage)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "beeb.mmb:0: sound\nbeeb.mmb:1: sound\nbeeb.mmb:2: sound\n"
                      "beeb.mmb:7: Image beeb.mmb:7 is unformatted\n");
+}
+
+// The damage of a table: each kind gives its line, naming the file, and the
+// run ends with status 1; a drive naming an unformatted image and the status
+// FF are no damage. The file here: images 0 and 1 formatted, the rest of the
+// table as each case changes it.
+TEST(MmbCheck, EachDamageOfTheTableGivesItsLine)
+{
+    const std::string games = padded(disc("GAMES", "g"));
+    const std::string other = padded(disc("OTHER", "o"));
+    const auto file = [&](std::vector<slot> more, std::array<int, 4> drives = {0, 1, 2, 3}) {
+        std::vector<slot> slots{{0, 0x0F, "GAMES", games}, {1, 0x00, "OTHER", other}};
+        slots.insert(slots.end(), more.begin(), more.end());
+        return mmb_with(slots, drives);
+    };
+    std::string zero_after = file({});
+    zero_after.replace(16, 12, std::string("GAMES\0X\0\0\0\0\0", 12));
+    std::string announces_16 = file({});
+    announces_16[8] = '\xAF';
+    const std::string sound_lines = "b.mmb:0: sound\nb.mmb:1: sound\n";
+    const struct {
+        const char* what;
+        std::string mmb;
+        std::string lines;
+    } cases[] = {
+        {"sound, drive 3 on an unformatted image, image 7 invalid", file({{7, 0xFF, "GONE", ""}}), sound_lines},
+        {"a drive past the last image", file({}, {0, 1, 511, 1000}),
+         "b.mmb: drive 2 names image 511, past the last image 510\n"
+         "b.mmb: drive 3 names image 1000, past the last image 510\n" + sound_lines},
+        {"statuses of no meaning", file({{4, 0x3C, "ODD", ""}, {9, 0x01, "", ""}}),
+         "b.mmb: image 4 has status 3C, which is none of 00, 0F, F0 and FF\n"
+         "b.mmb: image 9 has status 01, which is none of 00, 0F, F0 and FF\n" + sound_lines},
+        {"titles that differ", mmb_with({{0, 0x0F, "STALE TITLE", games}, {1, 0x00, "", other}}),
+         "b.mmb:0: table title \"STALE TITLE\" differs from the catalogue title \"GAMES\"\n"
+         "b.mmb:1: table title \"\" differs from the catalogue title \"OTHER\"\n"},
+        {"a byte after a zero in the table title", zero_after,
+         "b.mmb:0: table title \"GAMES\\x00X\" differs from the catalogue title \"GAMES\"\n"
+         "b.mmb:1: sound\n"},
+        {"a header announcing 16 chunks over one", announces_16,
+         "b.mmb: the header announces 16 chunks (8176 images), the file holds the table of 1 (511 images)\n" +
+             sound_lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        dir.write("b.mmb", c.mmb);
+        const outcome r = run_vasket(dir, {"-check", "b.mmb"});
+        EXPECT_EQ(r.out, c.lines);
+        EXPECT_EQ(r.status, c.lines == sound_lines ? 0 : 1);
+        EXPECT_EQ(dir.read("b.mmb"), c.mmb);
+    }
+}
+
+// A file cut inside its second table, and one whose byte 8 announces 16 chunks
+// over two: -c says so, -check reports it and ends with status 1. An image
+// named alone is checked without the table's own damage.
+TEST(MmbCheck, AFileThatHoldsFewerTablesThanItsHeaderAnnouncesSaysSo)
+{
+    std::string first(table, '\0');
+    std::string second(table, '\0');
+    for (int i = 0; i < 511; ++i)
+        first[16 * (i + 1) + 15] = second[16 * (i + 1) + 15] = '\xF0';
+    first.replace(0, 8, std::string("\x00\x01\x02\x03\x00\x00\x00\x00", 8));
+    first.replace(16, 16, std::string("GAMES\0\0\0\0\0\0\0\0\0\0\x0F", 16));
+    const std::string games = disc("GAMES", "g");
+    const struct {
+        const char* what;
+        char byte8;
+        long second_bytes; // how much of the second table the file holds
+        std::string announced;
+    } cases[] = {
+        {"three chunks, cut inside the second table", '\xA2', 100,
+         "the header announces 3 chunks (1533 images), the file holds the table of 1 (511 images)"},
+        {"sixteen chunks over two", '\xAF', table,
+         "the header announces 16 chunks (8176 images), the file holds the tables of 2 (1022 images)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        first[8] = c.byte8;
+        write_sparse(dir, "x.mmb", {{0, first}, {table, games}, {chunk, second.substr(0, c.second_bytes)}});
+        const int images = c.second_bytes == table ? 1022 : 511;
+
+        const outcome listing = run_vasket(dir, {"-c", "x.mmb"});
+        EXPECT_EQ(listing.status, 0);
+        EXPECT_EQ(listing.out, "MMB file x.mmb, " + std::to_string(images) + " images\nCut short: " + c.announced +
+                                   "\n" + column_header + "   0  GAMES         read-write\n" + footer({0, 1, 2, 3}, 1));
+
+        const outcome check = run_vasket(dir, {"-check", "x.mmb"});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out, "x.mmb: " + c.announced + "\nx.mmb:0: sound\n");
+        const outcome one = run_vasket(dir, {"-check", "x.mmb:0"});
+        EXPECT_EQ(one.status, 0);
+        EXPECT_EQ(one.out, "x.mmb:0: sound\n");
+    }
+}
+
+// -json gives each image of an MMB file its table entry's status and title, the
+// file's drives and the table's damage; the exit status is that of -check.
+TEST(MmbCheck, JsonGivesTheTableOfEachImage)
+{
+    scratch_dir dir;
+    dir.write("b.mmb", mmb_with({{0, 0x0F, "STALE", padded(disc("GAMES", "g"))},
+                                 {2, 0x00, "OTHER", padded(disc("OTHER", "o"))},
+                                 {3, 0x3C, "", ""}},
+                                {2, 0, 600, 3}));
+    const outcome r = run_vasket(dir, {"-json", "b.mmb", "b.mmb:1", "b.mmb:3"});
+    EXPECT_EQ(r.status, 1);
+    const json_value all = parse_json(r.out, true);
+    ASSERT_EQ(all.size(), 4u);
+    const struct {
+        const char* name;
+        const char* status;
+        const char* title;
+        std::size_t problems;
+        std::size_t table_problems;
+    } expected[] = {
+        {"b.mmb:0", "read-write", "STALE", 1, 2},
+        {"b.mmb:2", "read-only", "OTHER", 0, 2},
+        {"b.mmb:1", "unformatted", "", 1, 0},
+        {"b.mmb:3", "invalid, status 3C", "", 1, 0},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const json_value& image = all.at(i);
+        EXPECT_EQ(image.at("name").string(), expected[i].name);
+        EXPECT_EQ(image.at("status").string(), expected[i].status);
+        EXPECT_EQ(image.at("table_title").string(), expected[i].title);
+        ASSERT_EQ(image.at("drives").size(), 4u);
+        EXPECT_EQ(image.at("drives").at(2).number(), 600);
+        EXPECT_EQ(image.at("problems").size(), expected[i].problems);
+        EXPECT_EQ(image.at("table_problems").size(), expected[i].table_problems);
+    }
+    EXPECT_EQ(all.at(0).at("problems").at(0).string(),
+              "table title \"STALE\" differs from the catalogue title \"GAMES\"");
+    EXPECT_EQ(all.at(0).at("table_problems").at(0).string(), "drive 2 names image 600, past the last image 510");
+    EXPECT_EQ(all.at(0).at("table_problems").at(1).string(),
+              "image 3 has status 3C, which is none of 00, 0F, F0 and FF");
 }
