@@ -136,15 +136,10 @@ std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const cata
 // and a table title that differs from its catalogue's is a problem.
 void examine(image_side& side, image_index label, report& r, const mmb_table* table = nullptr)
 {
-    std::array<std::uint8_t, dfs::catalogue_bytes> bytes{};
-    const std::size_t got = side.read_at(0, bytes);
-    const long size = side.size();
-    const long side_bytes = size < 0 ? static_cast<long>(got) : size;
-    const auto catalogue =
-        std::span<const std::uint8_t>(bytes).first(std::min(got, static_cast<std::size_t>(side_bytes)));
-
-    label.problems = catalogue_problems(catalogue, side_bytes, side.layout().most_sectors());
-    catalogue_reading reading = read_catalogue_bytes(catalogue);
+    const side_catalogue read = read_side_catalogue(side);
+    const long side_bytes = read.side_bytes;
+    label.problems = read.problems;
+    catalogue_reading reading = read_catalogue_bytes(read.catalogue());
     if (table != nullptr && reading.whole)
         if (const std::string differs = mmb_title_problem(*table, label.number, reading.header.bbcdisk_naam);
             !differs.empty())
@@ -268,6 +263,17 @@ int examine_all(int argc, char* argv[], int options, bool json)
     return r.finish();
 }
 } // namespace
+
+side_catalogue read_side_catalogue(image_side& side)
+{
+    side_catalogue c;
+    const std::size_t got = side.read_at(0, c.bytes);
+    const long size = side.size();
+    c.side_bytes = size < 0 ? static_cast<long>(got) : size;
+    c.held = std::min(got, static_cast<std::size_t>(c.side_bytes));
+    c.problems = catalogue_problems(c.catalogue(), c.side_bytes, side.layout().most_sectors());
+    return c;
+}
 
 int check_images(int argc, char* argv[], int options)
 {

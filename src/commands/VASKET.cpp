@@ -696,6 +696,18 @@ int vasket_main(int argc, char* argv[])
         mmb_drive(argc, argv, options);
         return 0;
     }
+    if (optstring == "-mextend") {
+        mmb_extend(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mrestore") {
+        mmb_restore(argc, argv, options);
+        return 0;
+    }
+    if (optstring == "-mrecat") {
+        mmb_recat(argc, argv, options);
+        return 0;
+    }
     if (optstring == "-check")
         return check_images(argc, argv, options);
     if (optstring == "-json")

@@ -6,6 +6,8 @@
 // then image i at 8192 + i x 204800; a chunk is 104660992 bytes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -523,11 +525,17 @@ TEST(MmbSlots, EachTableChangeIsOneWriteToTheFile)
         {{"-mrm", "b.mmb", "1"}, 16, 16, 1},
         {{"-mdrive", "b.mmb", "2", "1"}, 8, 8, 1},
         {{"-mput", "b.mmb", "1", "ok.ssd"}, 1, 16, 0}, // marked unformatted first, the entry last
+        {{"-mput", "b.mmb", "1", "b.mmb:0"}, 1, 16, 0},
+        {{"-mrestore", "b.mmb", "2"}, 16, 16, 1},
+        {{"-mrecat", "b.mmb"}, 12, 12, 1},
+        {{"-mextend", "b.mmb", "2"}, 8192, 1, 3}, // the new table, the room of its images, byte 8
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
         scratch_dir dir;
-        dir.write("b.mmb", mmb_with({{0, 0x00, "A", padded(disc("A", "a"))}, {1, 0x0F, "B", padded(disc("B", "b"))}}));
+        dir.write("b.mmb", mmb_with({{0, 0x00, "A", padded(disc("A", "a"))},
+                                     {1, 0x0F, "OLD", padded(disc("B", "b"))},
+                                     {2, 0xF0, "", padded(disc("C", "c"))}}));
         dir.write("ok.ssd", disc("OK", "k"));
         // LeakSanitizer, where the binary has it, cannot work under a tracer.
         std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 strace -qq -s 0 " +
@@ -892,4 +900,303 @@ TEST(MmbCheck, JsonGivesTheTableOfEachImage)
     EXPECT_EQ(all.at(0).at("table_problems").at(0).string(), "drive 2 names image 600, past the last image 510");
     EXPECT_EQ(all.at(0).at("table_problems").at(1).string(),
               "image 3 has status 3C, which is none of 00, 0F, F0 and FF");
+}
+
+namespace {
+// A blank table of a chunk after the first: its first 16 bytes zero, every
+// image unformatted.
+std::string blank_later_table()
+{
+    std::string t(table, '\0');
+    for (int i = 0; i < 511; ++i)
+        t[16 * (i + 1) + 15] = '\xF0';
+    return t;
+}
+
+// Bytes of the file the disc holds, from its allocated blocks.
+long allocated(const scratch_dir& dir, const std::string& name)
+{
+    struct stat st {};
+    return stat(dir.at(name).c_str(), &st) == 0 ? static_cast<long>(st.st_blocks) * 512 : -1;
+}
+} // namespace
+
+TEST(MmbExtend, GrowingToTwoChunksAddsABlankTableAndTheRoomAndChangesNothingElse)
+{
+    scratch_dir dir;
+    // One chunk, cut after image 0.
+    const std::string before = mmb_with({{0, 0x0F, "GAMES", padded(disc("GAMES", "g"))}}, {0, 1, 2, 3});
+    dir.write("b.mmb", before);
+
+    const outcome r = run_vasket(dir, {"-mextend", "b.mmb", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    std::string expected = before;
+    expected[8] = '\xA1';
+    expected.resize(chunk, '\0');
+    expected += blank_later_table();
+    expected.resize(2 * chunk, '\0');
+    EXPECT_TRUE(dir.read("b.mmb") == expected) << "the file is not the old one with a blank second chunk";
+
+    // The same count again changes nothing; the images of chunk 1 can be used.
+    EXPECT_EQ(run_vasket(dir, {"-mextend", "b.mmb", "2"}).status, 0);
+    EXPECT_EQ(dir.size("b.mmb"), 2 * chunk);
+    dir.write("x.ssd", disc("LAST", "l"));
+    EXPECT_EQ(run_vasket(dir, {"-mput", "b.mmb", "1021", "x.ssd"}).status, 0);
+    EXPECT_EQ(read_range(dir, "b.mmb", chunk + 16 * 511, 16), std::string("LAST\0\0\0\0\0\0\0\0\0\0\0\x0F", 16));
+}
+
+TEST(MmbExtend, GrowingToSixteenChunksPutsEachTableInItsPlaceAndTheRoomIsAHole)
+{
+    scratch_dir dir;
+    ASSERT_EQ(run_vasket(dir, {"-mnew", "b.mmb"}).status, 0);
+    const bool holes = allocated(dir, "b.mmb") < 10 * 1024 * 1024;
+    const std::string first = read_range(dir, "b.mmb", 0, table);
+
+    const outcome r = run_vasket(dir, {"-mextend", "b.mmb", "16"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.size("b.mmb"), 16 * chunk);
+    std::string expected_first = first;
+    expected_first[8] = '\xAF';
+    EXPECT_EQ(read_range(dir, "b.mmb", 0, table), expected_first);
+    for (const int c : {1, 7, 15}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(read_range(dir, "b.mmb", c * chunk, table), blank_later_table());
+        // The bytes on either side of the table are those of images: zero.
+        EXPECT_EQ(read_range(dir, "b.mmb", c * chunk - 4096, 4096), std::string(4096, '\0'));
+        EXPECT_EQ(read_range(dir, "b.mmb", c * chunk + table, 4096), std::string(4096, '\0'));
+    }
+    if (holes) {
+        EXPECT_LT(allocated(dir, "b.mmb"), 10 * 1024 * 1024) << "the room of the images takes room on the disc";
+    }
+    const outcome listing = run_vasket(dir, {"-c", "b.mmb"});
+    EXPECT_TRUE(listing.out.starts_with("MMB file b.mmb, 8176 images\nImage Title")) << listing.out;
+    EXPECT_EQ(run_vasket(dir, {"-check", "b.mmb"}).out, "b.mmb: holds no formatted image\n");
+}
+
+TEST(MmbExtend, AFileCutShortIsGivenTheTablesItLacks)
+{
+    scratch_dir dir;
+    // Byte 8 announces three chunks; the file ends inside the second table.
+    std::string first = mmb_with({{0, 0x0F, "GAMES", disc("GAMES", "g")}});
+    first[8] = '\xA2';
+    write_sparse(dir, "b.mmb", {{0, first}, {chunk, blank_later_table().substr(0, 500)}});
+
+    EXPECT_EQ(run_vasket(dir, {"-mextend", "b.mmb", "3"}).status, 0);
+    EXPECT_EQ(dir.size("b.mmb"), 3 * chunk);
+    EXPECT_EQ(read_range(dir, "b.mmb", 0, static_cast<long>(first.size())), first);
+    EXPECT_EQ(read_range(dir, "b.mmb", chunk, table), blank_later_table());
+    EXPECT_EQ(read_range(dir, "b.mmb", 2 * chunk, table), blank_later_table());
+    const outcome check = run_vasket(dir, {"-check", "b.mmb"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "b.mmb:0: sound\n");
+}
+
+TEST(MmbExtend, RefusalsLeaveTheFileAsItWas)
+{
+    scratch_dir dir;
+    std::string two = mmb_with({{0, 0x0F, "A", disc("A", "a")}});
+    two[8] = '\xA1';
+    write_sparse(dir, "two.mmb", {{0, two}, {chunk, blank_later_table()}});
+    // Byte 8 says one chunk, and the file holds another table after it.
+    std::string more = blank_later_table();
+    more.replace(16, 16, std::string("KEEP ME\0\0\0\0\0\0\0\0\x0F", 16));
+    write_sparse(dir, "one.mmb", {{0, mmb_with({})}, {chunk, more}});
+    dir.write("cut.mmb", mmb_with({}).substr(0, 100));
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-mextend", "two.mmb", "1"}, "File two.mmb holds 2 chunks: it cannot shrink to 1\n"},
+        {{"-mextend", "two.mmb", "17"}, "Chunk count 17: an MMB file holds 1 to 16 chunks\n"},
+        {{"-mextend", "two.mmb", "0"}, "Chunk count 0: an MMB file holds 1 to 16 chunks\n"},
+        {{"-mextend", "two.mmb", "2x"}, "Chunk count 2x: an MMB file holds 1 to 16 chunks\n"},
+        {{"-mextend", "one.mmb", "3"},
+         "File one.mmb holds bytes where the table of chunk 1 goes: they are not written over\n"},
+        {{"-mextend", "cut.mmb", "2"}, "File cut.mmb is no MMB file: it ends inside its table\n"},
+        {{"-mextend", "two.mmb"}, "Usage: -mextend mmbfile chunks\n"},
+        {{"-mextend", "two.mmb", "3", "4"}, "Usage: -mextend mmbfile chunks\n"},
+        {{"-mextend", "x.ssd", "2"}, "File x.ssd is no MMB file: its name does not end in .mmb\n"},
+        {{"-mextend", "none.mmb", "2"}, "File none.mmb cannot be opened\n\n"},
+    };
+    const std::string two_before = dir.read("two.mmb"), one_before = dir.read("one.mmb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+    }
+    EXPECT_TRUE(dir.read("two.mmb") == two_before);
+    EXPECT_TRUE(dir.read("one.mmb") == one_before);
+    EXPECT_EQ(dir.size("cut.mmb"), 100);
+    EXPECT_FALSE(dir.exists("none.mmb"));
+}
+
+TEST(MmbRestore, ARemovedImageComesBackWithTheEntryItHadBefore)
+{
+    scratch_dir dir;
+    const std::string games = padded(disc("GAMES DISC 1", std::string(3000, 'g')));
+    const std::string before = mmb_with({{0, 0x0F, "A", padded(disc("A", "a"))}, {1, 0x0F, "GAMES DISC 1", games}});
+    dir.write("b.mmb", before);
+
+    ASSERT_EQ(run_vasket(dir, {"-mrm", "b.mmb", "1"}).status, 0);
+    const outcome r = run_vasket(dir, {"-mrestore", "b.mmb", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("b.mmb"), before);
+
+    // An invalid entry over sound bytes comes back too, with the catalogue's title.
+    dir.write("b.mmb", mmb_with({{0, 0x0F, "A", padded(disc("A", "a"))}, {1, 0xFF, "WRONG", games}}));
+    EXPECT_EQ(run_vasket(dir, {"-mrestore", "b.mmb", "1"}).status, 0);
+    EXPECT_EQ(dir.read("b.mmb"), before);
+}
+
+TEST(MmbRestore, OnlyAnImageNotFormattedWithASoundCatalogueIsRestored)
+{
+    scratch_dir dir;
+    std::string odd_count = disc("ODD", "o");
+    odd_count[261] = 3;
+    const std::string before = mmb_with({{0, 0x0F, "A", padded(disc("A", "a"))},
+                                         {1, 0x00, "B", padded(disc("B", "b"))},
+                                         {2, 0xF0, "", std::string(slot_bytes, '\0')},
+                                         {3, 0xF0, "", padded(odd_count)},
+                                         {4, 0xF0, "", ""}});
+    dir.write("b.mmb", before);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-mrestore", "b.mmb", "0"}, "Image b.mmb:0 is read-write: only an image that is not formatted can be restored\n"},
+        {{"-mrestore", "b.mmb", "1"}, "Image b.mmb:1 is read-only: only an image that is not formatted can be restored\n"},
+        {{"-mrestore", "b.mmb", "2"},
+         "Image b.mmb:2 holds no sound catalogue: sector count 0 is below 2, the catalogue's own sectors\n"},
+        {{"-mrestore", "b.mmb", "3"}, "Image b.mmb:3 holds no sound catalogue: count byte 3 is not a multiple of 8\n"},
+        {{"-mrestore", "b.mmb", "4"},
+         "Image b.mmb:4 holds no sound catalogue: shorter than 512 bytes (0 bytes): no catalogue\n"},
+        {{"-mrestore", "b.mmb", "511"}, "File b.mmb has no image 511: its last image is 510\n"},
+        {{"-mrestore", "b.mmb"}, "Usage: -mrestore mmbfile N\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(dir.read("b.mmb"), before);
+    }
+}
+
+TEST(MmbRecat, TitlesThatDifferTakeTheCatalogueTitleAndOnlyTheirBytesChange)
+{
+    scratch_dir dir;
+    const std::string a = padded(disc("AGREES", "a"));
+    const std::string b = padded(disc("NEW TITLE", "b"));
+    const std::string c = padded(disc("FROM BLANK", "c"));
+    const std::string d = padded(disc("", "d"));
+    const std::string e = padded(disc("LOCKED ONE", "e"));
+    dir.write("b.mmb", mmb_with({{0, 0x0F, "AGREES", a},
+                                 {1, 0x0F, "OLD TITLE", b},
+                                 {2, 0x0F, "", c},
+                                 {3, 0x0F, "STALE", d},
+                                 {5, 0x00, "LOCKED", e},
+                                 {6, 0xF0, "GONE", ""}}));
+
+    const outcome r = run_vasket(dir, {"-mrecat", "b.mmb"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Image b.mmb:1: table title \"OLD TITLE\" becomes \"NEW TITLE\"\n"
+                     "Image b.mmb:2: table title \"\" becomes \"FROM BLANK\"\n"
+                     "Image b.mmb:3: table title \"STALE\" becomes \"\"\n"
+                     "Image b.mmb:5: table title \"LOCKED\" becomes \"LOCKED ONE\"\n");
+    EXPECT_EQ(dir.read("b.mmb"), mmb_with({{0, 0x0F, "AGREES", a},
+                                           {1, 0x0F, "NEW TITLE", b},
+                                           {2, 0x0F, "FROM BLANK", c},
+                                           {3, 0x0F, "", d},
+                                           {5, 0x00, "LOCKED ONE", e},
+                                           {6, 0xF0, "GONE", ""}}));
+
+    // Once they agree nothing is said, nothing written, and -check finds them sound.
+    const outcome again = run_vasket(dir, {"-mrecat", "b.mmb"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(run_vasket(dir, {"-check", "b.mmb"}).status, 0);
+}
+
+TEST(MmbRecat, AnImageWithoutACatalogueKeepsItsTitleAndTheRunEndsWithStatusOne)
+{
+    scratch_dir dir;
+    // Image 1 is formatted; the file ends 100 bytes into it.
+    const std::string before = mmb_with({{0, 0x0F, "OLD", padded(disc("NEW", "n"))}, {1, 0x0F, "CUT", "cut bytes"}});
+    dir.write("b.mmb", before);
+    const outcome r = run_vasket(dir, {"-mrecat", "b.mmb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Image b.mmb:0: table title \"OLD\" becomes \"NEW\"\n"
+                     "Image b.mmb:1 holds no catalogue: its table title stays\n");
+    EXPECT_EQ(dir.read("b.mmb"), mmb_with({{0, 0x0F, "NEW", padded(disc("NEW", "n"))}, {1, 0x0F, "CUT", "cut bytes"}}));
+    EXPECT_EQ(run_vasket(dir, {"-mrecat", "b.mmb", "x"}).out, "Usage: -mrecat mmbfile\n");
+}
+
+// -mput takes every image name the image commands take; the slot receives the
+// bytes -splitds or -mget give for that image, padded to 204800.
+TEST(MmbPut, AnImageOfAnyNameGoesInAsTheBytesTheOtherCommandsGiveForIt)
+{
+    const std::string side0 = image_with({{'$', "ZERO", 0, 0, std::string(4000, '0')}}, "SIDE ZERO");
+    const std::string side1 = image_with({{'$', "ONE", 0, 0, std::string(6000, '1')}}, "SIDE ONE");
+    const std::string seven = disc("SEVEN", std::string(2500, '7'));
+    const std::string mine = padded(disc("MINE", "m"));
+    const struct {
+        const char* source;
+        std::vector<std::string> gives; // the command that gives the bytes
+        const char* given;              // and the file it writes
+        const char* title;
+    } cases[] = {
+        {"g.dsd:2", {"-splitds", "sd", "g.dsd"}, "g.1", "SIDE ONE"},
+        {"g.dsd:0", {"-splitds", "sd", "g.dsd"}, "g.0", "SIDE ZERO"},
+        {"other.mmb:7", {"-mget", "other.mmb", "7", "out.ssd"}, "out.ssd", "SEVEN"},
+        {"plain.ssd", {}, "plain.ssd", "SIDE ZERO"},
+        {"b.mmb:0", {"-mget", "b.mmb", "0", "out.ssd"}, "out.ssd", "MINE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        scratch_dir dir;
+        dir.write("g.dsd", interleave(side0, side1));
+        dir.write("other.mmb", mmb_with({{7, 0x00, "SEVEN", seven}}));
+        dir.write("plain.ssd", side0);
+        const std::string before = mmb_with({{0, 0x0F, "MINE", mine}, {3, 0x0F, "OLD", padded(disc("OLD", "o"))}});
+        dir.write("b.mmb", before);
+
+        const outcome r = run_vasket(dir, {"-mput", "b.mmb", "3", c.source});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string(" ") + c.source + " > b.mmb:3\n");
+        if (!c.gives.empty()) {
+            ASSERT_EQ(run_vasket(dir, c.gives).status, 0);
+        }
+        EXPECT_EQ(dir.read("b.mmb"), mmb_with({{0, 0x0F, "MINE", mine}, {3, 0x0F, c.title, padded(dir.read(c.given))}}));
+    }
+}
+
+TEST(MmbPut, ImageNamesThatGiveNoImageForASlotAreRefused)
+{
+    scratch_dir dir;
+    const std::string before = mmb_with({{0, 0x0F, "MINE", padded(disc("MINE", "m"))}});
+    dir.write("b.mmb", before);
+    dir.write("g.dsd", interleave(disc("S0", "0"), disc("S1", "1")));
+    dir.write("plain.ssd", disc("P", "p"));
+    const struct {
+        const char* source;
+        std::string message;
+    } cases[] = {
+        {"b.mmb:0", "Image b.mmb:0 is slot 0 itself\n"},
+        {"b.mmb:4", "Image b.mmb:4 is unformatted\n"},
+        {"b.mmb:511", "File b.mmb has no image 511: its last image is 510\n"},
+        {"g.dsd", "File g.dsd is a double-sided image: a slot holds one side\n"},
+        {"g.dsd:3", "File g.dsd has no side 3: drive 0 is side 0, drive 2 (or 1) side 1\n"},
+        {"plain.ssd:2", "File plain.ssd is not a double-sided image: no side can be chosen\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const outcome r = run_vasket(dir, {"-mput", "b.mmb", "0", c.source});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(dir.read("b.mmb"), before);
+    }
 }
