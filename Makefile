@@ -7,6 +7,8 @@
 # make package   builds a Release binary in PKG_BUILD and makes a Debian package of it
 # make bench  builds a Release build in BENCH_BUILD, makes a workload with the tool
 #             and prints vasket's times beside plain cat, cp, tar and cksum
+# make completion   writes the block of completion/vasket.bash that comes from the
+#             table of commands (after a row is added or changed)
 # make fuzz   builds the fuzz targets with clang and runs each for FUZZ_SECONDS
 #             (the harness works in a folder of its own, so every path is absolute)
 
@@ -22,7 +24,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = fuzz_listing fuzz_info_file fuzz_split_cat fuzz_conversions fuzz_image_edits fuzz_archive_files fuzz_image_names fuzz_mmb_table fuzz_check
 
-.PHONY: all test test-plain test-sanitize demo install package bench fuzz clean
+.PHONY: all test test-plain test-sanitize demo install package bench completion fuzz clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -57,6 +59,15 @@ package:
 
 bench:
 	bench/run.sh $(BENCH_BUILD)
+
+completion:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target command_lists
+	$(BUILD)/tests/command_lists completion > $(BUILD)/completion-block
+	awk -v block=$(BUILD)/completion-block \
+	  '/^# BEGIN table of commands/ { while ((getline line < block) > 0) print line; skip = 1; next } \
+	   /^# END table of commands/ { skip = 0; next } !skip' completion/vasket.bash > $(BUILD)/vasket.bash
+	mv $(BUILD)/vasket.bash completion/vasket.bash
 
 fuzz:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVASKET_FUZZ=ON -DVASKET_TESTS=OFF

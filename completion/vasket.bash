@@ -1,29 +1,106 @@
-# Bash completion for vasket: the option word first; for -interss and -splitds
-# the density word next, for -opt the boot option after the image; then file
-# names, and for a double-sided image (.dsd) of an image command its sides as
-# well (games.dsd:0, games.dsd:2).
+# Bash completion for vasket: the option word first; then what the table of
+# commands gives for it: the density word after -interss and -splitds, the boot
+# option after the image of -opt, and file names, with the sides of a
+# double-sided image (games.dsd:0, games.dsd:2) and the images of an MMB file
+# (beeb.mmb:12) wherever the command takes them.
+
+# BEGIN table of commands: written by `make completion` from src/command_table.cpp
+_vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -min -title -opt -lock -unlock -ren -check -json -mnew -mput -mget -mlock -munlock -mrm -mdrive -mextend -mrestore -mrecat -interss -splitds -ddos2dfs -w62dfs -icrc -y -s -s# -x -xcrc -V --version -H --help'
+# What the arguments of the option word $1 are: _vasket_takes (none, image, side,
+# side_or_mmb_image, mmb_file), _vasket_every (1: every argument is an image name)
+# and _vasket_offers (nothing, files, density, boot_option).
+_vasket_row()
+{
+    case $1 in
+    -c | -crc | -d | -min | -title | -lock | -unlock | -ren) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=files ;;
+    -new | -max) _vasket_takes=image _vasket_every=0 _vasket_offers=files ;;
+    -40 | -80) _vasket_takes=side _vasket_every=0 _vasket_offers=files ;;
+    -opt) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=boot_option ;;
+    -check | -json) _vasket_takes=side_or_mmb_image _vasket_every=1 _vasket_offers=files ;;
+    -mnew | -mput | -mget | -mlock | -munlock | -mrm | -mdrive | -mextend | -mrestore | -mrecat) _vasket_takes=mmb_file _vasket_every=0 _vasket_offers=files ;;
+    -interss | -splitds) _vasket_takes=none _vasket_every=0 _vasket_offers=density ;;
+    -ddos2dfs | -w62dfs | -icrc | -y | -x) _vasket_takes=none _vasket_every=0 _vasket_offers=files ;;
+    -xcrc | -V | --version | -H | --help) _vasket_takes=none _vasket_every=0 _vasket_offers=nothing ;;
+    -e* | -a*) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=files ;;
+    -s*) _vasket_takes=none _vasket_every=0 _vasket_offers=files ;;
+    *) _vasket_takes=none _vasket_every=0 _vasket_offers=files ;;
+    esac
+}
+# END table of commands
+
+# The words up to the cursor, in _vasket_line, with what bash split at a ':'
+# (a character of COMP_WORDBREAKS) joined again: beeb.mmb:12 arrives as
+# beeb.mmb, : and 12. Pieces are joined only where the line has no blank
+# between them.
+_vasket_whole_words()
+{
+    local i word gap line=${COMP_LINE-} at=0
+    _vasket_line=()
+    for ((i = 0; i <= COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        gap=0
+        if [[ -n $line ]]; then
+            while [[ ${line:at:1} == [[:blank:]] ]]; do
+                ((at++, gap = 1))
+            done
+            ((at += ${#word}))
+        fi
+        if ((i > 2 && !gap)) && [[ $word == :* || ${COMP_WORDS[i - 1]} == *: ]]; then
+            _vasket_line[-1]+=$word
+        else
+            _vasket_line+=("$word")
+        fi
+    done
+}
+
+# The image names that `cur` may still become: the sides of an existing .dsd,
+# the formatted images of an existing MMB file (the lines of the table that
+# `vasket -c` lists).
+_vasket_image_names()
+{
+    local file=$cur name number
+    [[ $cur == *:* && ! -e $cur ]] && file=${cur%:*}
+    [[ -f $file ]] || return
+    case ${file,,} in
+    *.dsd)
+        [[ $_vasket_takes == side || $_vasket_takes == side_or_mmb_image ]] || return
+        for name in "$file:0" "$file:2"; do
+            [[ $name == "$cur"* ]] && COMPREPLY+=("$name")
+        done
+        ;;
+    *.mmb)
+        [[ $_vasket_takes == side_or_mmb_image ]] || return
+        while read -r number; do
+            name=$file:$number
+            [[ $name == "$cur"* ]] && COMPREPLY+=("$name")
+        done < <("${COMP_WORDS[0]}" -c "$file" 2>/dev/null | awk '/^Image / { t = 1; next } /^$/ { t = 0 } t { print $1 }')
+        ;;
+    esac
+}
 
 _vasket()
 {
-    local cur=${COMP_WORDS[COMP_CWORD]}
+    local cur cword _vasket_line _vasket_takes _vasket_every _vasket_offers
+    _vasket_whole_words
+    cword=$((${#_vasket_line[@]} - 1))
+    cur=${_vasket_line[cword]}
     COMPREPLY=()
-    if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W '-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d
-            -new -40 -80 -max -min -y -s -s# -x -icrc -xcrc -interss -splitds -ddos2dfs -w62dfs
-            -title -opt -lock -unlock -ren -mnew -mput -mget -mlock -munlock -mrm -mdrive -check -json -V -H --help --version' -- "$cur")
+    if ((cword == 1)); then
+        mapfile -t COMPREPLY < <(compgen -W "$_vasket_words" -- "$cur")
         return
     fi
-    case ${COMP_WORDS[1]} in
-    -V | -H | -xcrc | --help | --version) return ;;
-    -opt)
-        if ((COMP_CWORD == 3)); then
+    _vasket_row "${_vasket_line[1]}"
+    case $_vasket_offers in
+    nothing) return ;;
+    boot_option)
+        if ((cword == 3)); then
             mapfile -t COMPREPLY < <(compgen -W '0 1 2 3' -- "$cur")
             return
         fi
-        ((COMP_CWORD > 3)) && return
+        ((cword > 3)) && return
         ;;
-    -interss | -splitds)
-        if ((COMP_CWORD == 2)); then
+    density)
+        if ((cword == 2)); then
             mapfile -t COMPREPLY < <(compgen -W 'sd dd' -- "$cur")
             return
         fi
@@ -31,12 +108,15 @@ _vasket()
     esac
     compopt -o filenames 2>/dev/null
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-    case ${COMP_WORDS[1]} in
-    -c | -crc | -e* | -a* | -d | -min | -40 | -80 | -max | -title | -opt | -lock | -unlock | -ren)
-        if ((COMP_CWORD == 2)) && [[ -f $cur && ${cur,,} == *.dsd ]]; then
-            COMPREPLY=("$cur" "$cur:0" "$cur:2")
-        fi
-        ;;
-    esac
+    if ((cword == 2 || _vasket_every)); then
+        _vasket_image_names
+    fi
+    # bash replaces only what follows the last ':' of the word.
+    if [[ $cur == *:* && ${COMP_WORDBREAKS-:} == *:* ]]; then
+        local before=${cur%"${cur##*:}"} i
+        for i in "${!COMPREPLY[@]}"; do
+            COMPREPLY[i]=${COMPREPLY[i]#"$before"}
+        done
+    fi
 }
 complete -F _vasket vasket

@@ -1,7 +1,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "commands/VASKET.h"
+#include "front_end.h"
 #include "host/output.h"
 
 int main(int argc, char* argv[])

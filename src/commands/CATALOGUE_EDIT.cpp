@@ -94,7 +94,7 @@ void set_title(int argc, char* argv[], int options)
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 1)
-        fail("Usage: vasket -title IMAGE TEXT\n");
+        end_with_usage();
     const std::string& title = args[0];
     // Cut short, the title would not be what -c then shows.
     if (title.size() > 12)
@@ -110,7 +110,7 @@ void set_boot_option(int argc, char* argv[], int options)
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 1)
-        fail("Usage: vasket -opt IMAGE N\n");
+        end_with_usage();
     const std::string& n = args[0];
     if (n.size() != 1 || n[0] < '0' || n[0] > '3')
         fail("Boot option %s is not 0, 1, 2 or 3\n", n.c_str());
@@ -125,7 +125,7 @@ void set_locked_flags(int argc, char* argv[], int options, bool locked)
     const std::string disk = image_argument(argc, argv, options);
     std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.empty())
-        fail(locked ? "Usage: vasket -lock IMAGE DFSNAME...\n" : "Usage: vasket -unlock IMAGE DFSNAME...\n");
+        end_with_usage();
 
     catalogue_edit edit(disk);
     const std::vector<std::string> names = catalogue_names(edit.cat);
@@ -155,7 +155,7 @@ void rename_on_image(int argc, char* argv[], int options)
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 2)
-        fail("Usage: vasket -ren IMAGE OLD NEW\n");
+        end_with_usage();
     const dfs_name_parts to = split_dfs_name(args[1]);
     const std::string new_name = std::string(1, to.directory) + "." + to.name;
     if (const char* fault = dfs_name_fault(to))

@@ -37,19 +37,19 @@ std::string mmb_file_name(int argc, char* argv[], int options)
 }
 
 // Argument k after the option word; without it, the usage line ends the run.
-std::string argument(int argc, char* argv[], int options, int k, const char* usage)
+std::string argument(int argc, char* argv[], int options, int k)
 {
     if (argc - options <= k)
-        fail("%s", usage);
+        end_with_usage();
     return argv[options + k];
 }
 
 // More than `k` arguments after the option word: the usage line ends the run,
 // before anything is done, since the rest would not be.
-void no_more_than(int argc, int options, int k, const char* usage)
+void no_more_than(int argc, int options, int k)
 {
     if (argc - options > k + 1)
-        fail("%s", usage);
+        end_with_usage();
 }
 
 // An image number as typed, and as messages show it: without leading zeros,
@@ -141,7 +141,7 @@ void mmb_catalogue(const std::string& mmbfile)
 void mmb_new(int argc, char* argv[], int options)
 {
     const std::string name = mmb_file_name(argc, argv, options);
-    no_more_than(argc, options, 1, "Usage: -mnew mmbfile\n");
+    no_more_than(argc, options, 1);
     // A file of that name may hold 511 discs: it is never replaced.
     if (name_taken(name))
         fail("File %s already exists\n", name.c_str());
@@ -160,12 +160,11 @@ void mmb_new(int argc, char* argv[], int options)
 
 void mmb_put(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: -mput mmbfile N image\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const image_number number = read_image_number(argument(argc, argv, options, 2));
     const int n = number.n;
-    const std::string source = argument(argc, argv, options, 3, usage);
-    no_more_than(argc, options, 3, usage);
+    const std::string source = argument(argc, argv, options, 3);
+    no_more_than(argc, options, 3);
 
     // 1. The slot: any image but a read-only one.
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
@@ -235,12 +234,11 @@ void mmb_put(int argc, char* argv[], int options)
 
 void mmb_get(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: -mget mmbfile N image\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
+    const image_number number = read_image_number(argument(argc, argv, options, 2));
     const int n = number.n;
-    const std::string out = argument(argc, argv, options, 3, usage);
-    no_more_than(argc, options, 3, usage);
+    const std::string out = argument(argc, argv, options, 3);
+    no_more_than(argc, options, 3);
 
     byte_file mmb = open_mmb(name, byte_file::mode::read);
     const mmb_image image = checked_image(mmb, name, number);
@@ -271,10 +269,9 @@ void mmb_get(int argc, char* argv[], int options)
 
 void mmb_lock(int argc, char* argv[], int options, bool lock)
 {
-    const char* usage = lock ? "Usage: -mlock mmbfile N\n" : "Usage: -munlock mmbfile N\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
-    no_more_than(argc, options, 2, usage);
+    const image_number number = read_image_number(argument(argc, argv, options, 2));
+    no_more_than(argc, options, 2);
     const int n = number.n;
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
@@ -287,10 +284,9 @@ void mmb_lock(int argc, char* argv[], int options, bool lock)
 
 void mmb_remove(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: -mrm mmbfile N\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
-    no_more_than(argc, options, 2, usage);
+    const image_number number = read_image_number(argument(argc, argv, options, 2));
+    no_more_than(argc, options, 2);
     const int n = number.n;
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
@@ -304,11 +300,10 @@ void mmb_remove(int argc, char* argv[], int options)
 
 void mmb_drive(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: -mdrive mmbfile D N\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const std::string drive_text = argument(argc, argv, options, 2, usage);
-    const image_number number = read_image_number(argument(argc, argv, options, 3, usage));
-    no_more_than(argc, options, 3, usage);
+    const std::string drive_text = argument(argc, argv, options, 2);
+    const image_number number = read_image_number(argument(argc, argv, options, 3));
+    no_more_than(argc, options, 3);
     const int n = number.n;
     if (drive_text.size() != 1 || drive_text[0] < '0' || drive_text[0] >= '0' + mmb::drives)
         fail("Drive %s is not 0, 1, 2 or 3\n", drive_text.c_str());
@@ -331,10 +326,9 @@ namespace vasket {
 
 void mmb_extend(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: -mextend mmbfile chunks\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const std::string count = argument(argc, argv, options, 2, usage);
-    no_more_than(argc, options, 2, usage);
+    const std::string count = argument(argc, argv, options, 2);
+    no_more_than(argc, options, 2);
     const int chunks = parse_mmb_number(count);
     if (chunks < 1 || chunks > mmb::max_chunks)
         fail("Chunk count %s: an MMB file holds 1 to 16 chunks\n", count.c_str());
@@ -382,10 +376,9 @@ void mmb_extend(int argc, char* argv[], int options)
 
 void mmb_restore(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: -mrestore mmbfile N\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    const image_number number = read_image_number(argument(argc, argv, options, 2, usage));
-    no_more_than(argc, options, 2, usage);
+    const image_number number = read_image_number(argument(argc, argv, options, 2));
+    no_more_than(argc, options, 2);
     const int n = number.n;
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
@@ -409,9 +402,8 @@ void mmb_restore(int argc, char* argv[], int options)
 
 void mmb_recat(int argc, char* argv[], int options)
 {
-    const char* usage = "Usage: -mrecat mmbfile\n";
     const std::string name = mmb_file_name(argc, argv, options);
-    no_more_than(argc, options, 1, usage);
+    no_more_than(argc, options, 1);
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
     const mmb_table table = read_mmb_table(mmb);

@@ -1,7 +1,6 @@
-// The command front end. main() takes the option word from the command line or
-// the console, tests it in a fixed order, gets the image name for the image
-// commands, makes their shared tests and hands over. The catalogue pass that
-// serves -c, -crc and -e lives here too.
+// The image commands (-c, -crc, -e, -a, -new, -40, -80, -max, -min): the settings
+// their option word gives, the image name, the tests they share, and the
+// catalogue pass that serves -c, -crc and -e.
 #include "VASKET.h"
 
 #include <algorithm>
@@ -11,26 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "ARCHIEF.h"
 #include "BBC_CRC.h"
-#include "CATALOGUE_EDIT.h"
-#include "CHECK.h"
-#include "DDOS2DFS.h"
 #include "DISKB_ADD.h"
-#include "DISKB_DEL.h"
 #include "EXPAND_IM.h"
-#include "INTERSPLITS.h"
 #include "MINIMALISEER.h"
 #include "MMB.h"
 #include "NIEUW_DISKB.h"
-#include "SPLITS_CAT.h"
-#include "W62.h"
-#include "XBEEB.h"
 #include "archive/host_names.h"
 #include "archive/info_file.h"
 #include "dfs/catalogue.h"
 #include "dfs/image_sides.h"
 #include "dfs/dfs_names.h"
+#include "front_end.h"
 #include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
@@ -56,114 +47,6 @@ struct settings {
     bool add = false;
     bool remove_file = false;
     bool make_new = false;
-};
-
-constexpr const char* command_overview[] = {
-    "Command overview",
-    " -c diskimage : show files in diskimage",
-    " -e[s/d,#,b,r] diskimage [{list}]: extract files from diskimage",
-    " -a[b,r] diskimage {list} : put files in diskimage",
-    " -d diskimage {list} : remove files from diskimage",
-    " -40/-80/-max diskimage : change size of diskimage",
-    " -min diskimage : minimize diskimage",
-    " -crc diskimage : calculate CRC's of files in diskimage",
-    " -y {list} : cleanup archive file information",
-    " -s[#] file : split a text file in .inf files",
-    "",
-    " -x {list} : convert archive files to xbeeb format",
-    " -icrc {list} : check CRC's of archive files",
-    " -xcrc : check CRC's in xbeeb dir (the current dir)",
-    " -interss (sd/dd) B0 B1 B2 : single sided to double sided diskimage conversion",
-    " -splitds (sd/dd) B : double sided to single sided diskimage conversion",
-    " -ddos2dfs ddosbeeld : split single sided DDOS diskimage in DFS diskimages",
-    " -w62dfs w62image : split a watford 62 file diskimage in 2 DFS diskimages",
-    " -V : show version",
-    "",
-};
-
-constexpr const char* option_summary[] = {
-    "Options: -e[s/d,#,b,r] -a[b,r] -d -c -crc -min -40/80/max",
-    "        -y -icrc -s[#]",
-    "        -x -xcrc",
-    "        -splitds -interss -ddos2dfs -w62dfs",
-    "        -V -H",
-    "",
-};
-
-// --help: how to use every command.
-constexpr const char* help_text[] = {
-    "Usage: vasket OPTION [IMAGE] [ARGUMENT...]",
-    "Lists, extracts, adds and converts BBC Micro DFS disc images and archive files",
-    "(host files with an .inf info file beside them). The option word comes first and",
-    "letter case counts; what the command line lacks is asked for at the console.",
-    "",
-    "Disc images:",
-    "  -c IMAGE                  list the catalogue",
-    "  -crc IMAGE                list the catalogue with the CRC of every file",
-    "  -e[s|d][#][b][r] IMAGE [DFSNAME...]",
-    "                            extract the files named, or every file and the",
-    "                            listing (BASE.cat), to archive files and info files;",
-    "                            s: no BASE. prefix, d: into a new directory BASE,",
-    "                            #: no DFS directory in the host names, b: no info",
-    "                            files, r: delete the image after a full extraction",
-    "  -a[b][r] IMAGE ARCHIVE... put archive files on the image (made when missing);",
-    "                            b: no info files, r: delete each one once added;",
-    "                            a name already on the image is skipped",
-    "  -d IMAGE [DFSNAME...]     remove files from the catalogue",
-    "  -new IMAGE                make an empty image of 800 sectors",
-    "  -40|-80|-max IMAGE        set the size to 400, 800 or 1023 sectors",
-    "  -min IMAGE                close the gaps between files (the old image: IMAGE%)",
-    "  -title IMAGE TEXT         set the title (at most 12 characters; '' clears it)",
-    "  -opt IMAGE N              set the boot option (0 none, 1 load, 2 run, 3 exec)",
-    "  -lock IMAGE DFSNAME...    lock files",
-    "  -unlock IMAGE DFSNAME...  unlock files",
-    "  -ren IMAGE OLD NEW        rename a file",
-    "  -check IMAGE...           check images for damage",
-    "  -json IMAGE...            index images as JSON",
-    "",
-    "MMB files (an SD-card file of up to 511 images):",
-    "  -c MMBFILE                list its images",
-    "  -mnew MMBFILE             make a blank MMB file of 511 images",
-    "  -mput MMBFILE N IMAGE     put a single-sided image into slot N",
-    "  -mget MMBFILE N IMAGE     write image N to a new image file",
-    "  -mlock|-munlock MMBFILE N make image N read-only or read-write",
-    "  -mrm MMBFILE N            make slot N unformatted",
-    "  -mdrive MMBFILE D N       drive D gets image N at start-up",
-    "",
-    "Disc layouts:",
-    "  -interss sd|dd SIDE0 SIDE1 OUTPUT",
-    "                            join two single-sided images into one whose tracks",
-    "                            interleave (sd: 10 sectors a track, dd: 18)",
-    "  -splitds sd|dd IMAGE      split an interleaved image into BASE.0 and BASE.1",
-    "  -ddos2dfs IMAGE           one DFS image per volume of a DDOS image",
-    "  -w62dfs IMAGE             split a Watford 62-file image into BASE.w1, BASE.w2",
-    "",
-    "Archive files:",
-    "  -icrc ARCHIVE...          check the CRCs that the info files record",
-    "  -y ARCHIVE...             rename to short host names, check or add the CRCs",
-    "                            and write the info files anew",
-    "  -s[#] TEXT                write info files from a catalogue text",
-    "                            (#: named by the short host name)",
-    "  -x ARCHIVE...             turn archive files into an xbeeb directory (here)",
-    "  -xcrc                     check the CRCs of the xbeeb directory here",
-    "",
-    "  -V, --version             show the version",
-    "  -H                        show the command overview",
-    "  --help                    show this help",
-    "",
-    "IMAGE   a .ssd is one side; a .dsd holds two, interleaved, and IMAGE:0 or",
-    "        IMAGE:2 (IMAGE:1 too) chooses one, as in game.dsd:2. Without a side,",
-    "        -c, -crc, -e, -check and -json take both sides, the others side 0.",
-    "        MMBFILE:N is image N of an MMB file, as in beeb.mmb:12; -check and",
-    "        -json take every formatted image of an MMB file named alone.",
-    "DFSNAME D.NAME, or NAME for $.NAME; letter case counts. In the lists of -e, -d,",
-    "        -lock and -unlock, a name holding # or * that names no file exactly",
-    "        is a pattern: # matches one character, * any run, letters in either",
-    "        case; #.* is every file. A pattern never deletes a locked file.",
-    "ARCHIVE a host file with its info file ARCHIVE.inf; names ending in .inf are",
-    "        passed over.",
-    "",
-    "The manual page vasket(1) tells more.",
 };
 
 const char* boot_option_name(int bootoption)
@@ -569,12 +452,6 @@ std::string reduceer_unix_naam(const std::string& bbcnaam)
     return bbcnaam[0] + after;
 }
 
-void use()
-{
-    for (const char* line : option_summary)
-        say("%s\n", line);
-}
-
 std::string base_name(const std::string& name)
 {
     // The folder part stays whole; the last component is cut at its first "."
@@ -584,143 +461,13 @@ std::string base_name(const std::string& name)
     return name.substr(0, name.find('.', start + 1));
 }
 
-int vasket_main(int argc, char* argv[])
+int image_command(int argc, char* argv[], int options, const std::string& optstring)
 {
-    // 1. The option word, from the command line or the console.
-    std::string optstring;
-    int options = 1;
-    if (argc >= 2) {
-        optstring = argv[1];
-    } else {
-        optstring = ask_word("Which option?", 20);
-        options = 0;
-    }
-
-    // 2. The first group, in this order: -splitds before the -s prefix.
-    if (optstring == "-V") {
-        say(" vasket %s\n\n", "0.95-beta 5-dos");
-        return 0;
-    }
-    if (optstring == "-H") {
-        for (const char* line : command_overview)
-            say("%s\n", line);
-        return 0;
-    }
-    if (optstring == "--version") {
-        say(" vasket %s\n\n", "0.95-beta 5-dos");
-        return 0;
-    }
-    if (optstring == "--help") {
-        for (const char* line : help_text)
-            say("%s\n", line);
-        return 0;
-    }
-    if (optstring == "-interss") {
-        interss(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-splitds") {
-        splitds(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-ddos2dfs") {
-        ddos2dfs(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-w62dfs") {
-        w62dfs(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-d") {
-        del_from_im(argc, argv, options);
-        return 0;
-    }
-    if (has_prefix(optstring, "-s")) {
-        split_cat(argc, argv, options, optstring);
-        return 0;
-    }
-    if (optstring == "-x") {
-        xbeeb(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-y") {
-        cleanup(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-icrc") {
-        icrc(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-xcrc") {
-        xcrc(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-title") {
-        set_title(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-opt") {
-        set_boot_option(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-lock" || optstring == "-unlock") {
-        set_locked_flags(argc, argv, options, optstring == "-lock");
-        return 0;
-    }
-    if (optstring == "-ren") {
-        rename_on_image(argc, argv, options);
-        return 0;
-    }
-    // The slot commands of MMB files; none begins with -s, -e or -a.
-    if (optstring == "-mnew") {
-        mmb_new(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-mput") {
-        mmb_put(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-mget") {
-        mmb_get(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-mlock" || optstring == "-munlock") {
-        mmb_lock(argc, argv, options, optstring == "-mlock");
-        return 0;
-    }
-    if (optstring == "-mrm") {
-        mmb_remove(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-mdrive") {
-        mmb_drive(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-mextend") {
-        mmb_extend(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-mrestore") {
-        mmb_restore(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-mrecat") {
-        mmb_recat(argc, argv, options);
-        return 0;
-    }
-    if (optstring == "-check")
-        return check_images(argc, argv, options);
-    if (optstring == "-json")
-        return json_images(argc, argv, options);
-
     // 3-4. The second group sets the settings of the image commands.
     settings s;
     read_image_command(optstring, s);
-    if (s.bad_option) {
-        say("Bad option\n");
-        use();
-        return 1;
-    }
+    if (s.bad_option)
+        return refuse_option();
 
     // 5. The image name, and which side of it.
     const std::string given = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);

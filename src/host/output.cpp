@@ -71,6 +71,11 @@ void end_run(int status)
     throw end_of_run{status};
 }
 
+void end_with_usage()
+{
+    throw wrong_arguments{{1}};
+}
+
 void say(const char* format, ...)
 {
     va_list args;

@@ -14,6 +14,13 @@ struct end_of_run {
 
 [[noreturn]] void end_run(int status);
 
+// Thrown when the arguments after the option word do not fit the command: the
+// front end prints the command's usage line from the table of commands and ends
+// the run with status 1.
+struct wrong_arguments : end_of_run {};
+
+[[noreturn]] void end_with_usage();
+
 // Standard output. On a terminal, control characters (other than the line end)
 // are shown as "?", so a title or name read from a file cannot drive the screen;
 // into files and pipes every byte goes as it is.
