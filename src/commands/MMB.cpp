@@ -320,10 +320,6 @@ void mmb_drive(int argc, char* argv[], int options)
     close_written(mmb, name);
 }
 
-} // namespace vasket
-
-namespace vasket {
-
 void mmb_extend(int argc, char* argv[], int options)
 {
     const std::string name = mmb_file_name(argc, argv, options);
@@ -410,27 +406,45 @@ void mmb_recat(int argc, char* argv[], int options)
     if (table.shape.images == 0)
         fail("%s", mmb_refusal(name, 0, mmb_image_of(table.shape, 0, {})).c_str());
 
-    // Image by image: the catalogue's title, and where it differs one write of
-    // the entry's 12 title bytes, reported once it is in the file.
-    for (int n = 0; n < table.shape.images; ++n) {
-        const mmb_image image = mmb_image_of(table.shape, n, table.entry(n));
-        if (image.state != mmb_image::why::usable)
-            continue;
-        image_side side(mmb, image.layout);
-        catalogue_block cat{};
-        if (side.read_at(0, cat) < cat.size()) {
-            say("Image %s:%d holds no catalogue: its table title stays\n", name.c_str(), n);
-            note_failed_file();
-            continue;
+    // Chunk by chunk: each formatted image's catalogue title into a copy of
+    // the chunk's table, then the titles that changed in one write, from the
+    // first of them to the last (the bytes between as the table holds them),
+    // and only then their lines.
+    for (int c = 0; c * mmb::images_per_chunk < table.shape.images; ++c) {
+        const auto held = std::span(table.bytes).subspan(static_cast<std::size_t>(c * mmb::table_bytes),
+                                                         static_cast<std::size_t>(mmb::table_bytes));
+        std::vector<std::uint8_t> changed(held.begin(), held.end());
+        int first = -1;
+        int last = -1;
+        std::string lines;
+        for (int i = 0; i < mmb::images_per_chunk; ++i) {
+            const int n = c * mmb::images_per_chunk + i;
+            const mmb_image image = mmb_image_of(table.shape, n, table.entry(n));
+            if (image.state != mmb_image::why::usable)
+                continue;
+            image_side side(mmb, image.layout);
+            catalogue_block cat{};
+            if (side.read_at(0, cat) < cat.size()) {
+                lines += formatted("Image %s:%d holds no catalogue: its table title stays\n", name.c_str(), n);
+                note_failed_file();
+                continue;
+            }
+            const std::string title = decode_header(cat).bbcdisk_naam;
+            if (mmb_title_problem(table, n, title).empty())
+                continue;
+            const auto bytes = mmb_title_bytes(title);
+            std::copy(bytes.begin(), bytes.end(), changed.begin() + mmb::entry_of(i));
+            first = first < 0 ? i : first;
+            last = i;
+            lines += formatted("Image %s:%d: table title \"%s\" becomes \"%s\"\n", name.c_str(), n,
+                               shown_name(table.stored_title(n)).c_str(), shown_name(title).c_str());
         }
-        const std::string title = decode_header(cat).bbcdisk_naam;
-        if (mmb_title_problem(table, n, title).empty())
-            continue;
-        mmb.write_at(mmb::entry_at(n), mmb_title_bytes(title));
-        if (!mmb.flush())
-            fail("File %s cannot be written\n", name.c_str());
-        say("Image %s:%d: table title \"%s\" becomes \"%s\"\n", name.c_str(), n,
-            shown_name(table.stored_title(n)).c_str(), shown_name(title).c_str());
+        if (first >= 0) {
+            write_mmb_titles(mmb, c, changed, first, last);
+            if (!mmb.flush())
+                fail("File %s cannot be written\n", name.c_str());
+        }
+        say("%s", lines.c_str());
     }
     close_written(mmb, name);
 }

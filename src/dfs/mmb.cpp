@@ -196,6 +196,14 @@ void write_mmb_status(byte_file& file, int n, std::uint8_t status)
     file.put_at(mmb::entry_at(n) + mmb::status_in_entry, status);
 }
 
+void write_mmb_titles(byte_file& file, int chunk, std::span<const std::uint8_t> table, int first, int last)
+{
+    const long from = mmb::entry_of(first);
+    const long to = mmb::entry_of(last) + static_cast<long>(mmb::title_width);
+    file.write_at(mmb::chunk_start(chunk) + from,
+                  table.subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)));
+}
+
 std::array<int, mmb::drives> read_mmb_drives(byte_file& file)
 {
     std::array<std::uint8_t, 8> bytes{};

@@ -135,6 +135,11 @@ mmb_table read_mmb_table(byte_file& file);
 mmb_entry read_mmb_entry(byte_file& file, int n);
 void write_mmb_entry(byte_file& file, int n, const mmb_entry& e);        // all 16 bytes
 void write_mmb_status(byte_file& file, int n, std::uint8_t status);      // byte 15 only
+// The titles of images `first` to `last` of chunk `chunk` (numbered inside the
+// chunk) as `table`, that chunk's 8192 bytes, holds them: one write from the
+// first title's byte 0 to the last title's byte 11, the bytes between as
+// `table` holds them.
+void write_mmb_titles(byte_file& file, int chunk, std::span<const std::uint8_t> table, int first, int last);
 std::array<int, mmb::drives> read_mmb_drives(byte_file& file);
 void write_mmb_drives(byte_file& file, const std::array<int, mmb::drives>& images); // bytes 0-7
 

@@ -564,11 +564,12 @@ std::vector<crash_case> mmb_cases()
          {}},
         {"-mrecat", {{"b.mmb", beeb}}, {"-mrecat", "b.mmb"}, "",
          [=](verdict& v) {
+             // Both titles of the chunk change in one write.
              const std::string now = v.read("b.mmb");
-             v.expect(now.substr(16, 12) == beeb.substr(16, 12) || now.substr(16, 12) == mmb_entry("ZERO", 0).substr(0, 12),
-                      "image 0's title is half made");
-             v.expect(now.substr(32, 12) == beeb.substr(32, 12) || now.substr(32, 12) == mmb_entry("ONE", 0).substr(0, 12),
-                      "image 1's title is half made");
+             const bool old_titles = now.substr(16, 12) == beeb.substr(16, 12) && now.substr(32, 12) == beeb.substr(32, 12);
+             const bool new_titles = now.substr(16, 12) == mmb_entry("ZERO", 0).substr(0, 12) &&
+                                     now.substr(32, 12) == mmb_entry("ONE", 0).substr(0, 12);
+             v.expect(old_titles || new_titles, "the titles are neither all old nor all new");
              v.expect(now.substr(28, 4) == beeb.substr(28, 4), "image 0's status changed");
              rest_unchanged(v, now, 16, 44);
          },
