@@ -78,7 +78,7 @@ constexpr command table[] = {
     {"-min", "", image_command, disc_images, side_or_mmb_image, false, files,
      "-min IMAGE", "close the gaps between files (the old image: IMAGE%)", ""},
     {"-title", "", plain<set_title>, disc_images, side_or_mmb_image, false, files,
-     "-title IMAGE TEXT", "set the title (at most 12 characters; '' clears it)",
+     "-title IMAGE TEXT", "set the title (at most 12 characters, printable\nASCII; '' clears it)",
      "Usage: vasket -title IMAGE TEXT"},
     {"-opt", "", plain<set_boot_option>, disc_images, side_or_mmb_image, false, boot_option_after_image,
      "-opt IMAGE N", "set the boot option (0 none, 1 load, 2 run, 3 exec)",

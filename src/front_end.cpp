@@ -71,10 +71,12 @@ constexpr const char* help_end[] = {
     "        -c, -crc, -e, -check and -json take both sides, the others side 0.",
     "        MMBFILE:N is image N of an MMB file, as in beeb.mmb:12; -check and",
     "        -json take every formatted image of an MMB file named alone.",
-    "DFSNAME D.NAME, or NAME for $.NAME; letter case counts. In the lists of -e, -d,",
-    "        -lock and -unlock, a name holding # or * that names no file exactly",
-    "        is a pattern: # matches one character, * any run, letters in either",
-    "        case; #.* is every file. A pattern never deletes a locked file.",
+    "DFSNAME D.NAME, or NAME for $.NAME; for -e and -d letter case counts, and",
+    "        -lock, -unlock and -ren take a name in another letter case when no",
+    "        file has the case given. In the lists of -e, -d, -lock and -unlock, a",
+    "        name holding # or * that is not a file's whole name is a pattern:",
+    "        # matches one character, * any run, letters in either case; #.* is",
+    "        every file. A pattern never deletes a locked file.",
     "ARCHIVE a host file with its info file ARCHIVE.inf; names ending in .inf are",
     "        passed over.",
     "",
@@ -115,9 +117,14 @@ int refuse_option()
     return 1;
 }
 
-int print_version(int, char*[], int, const std::string&)
+int print_version(int, char*[], int, const std::string& word)
 {
-    say(" vasket %s\n\n", "0.95-beta 5-dos");
+    // -V keeps its banner; --version gives the version of the package and the
+    // manual page, as scripts expect it.
+    if (word == "--version")
+        say("vasket %s\n", VASKET_VERSION);
+    else
+        say(" vasket %s\n\n", "0.95-beta 5-dos");
     return 0;
 }
 

@@ -12,7 +12,7 @@ int vasket_main(int argc, char* argv[]);
 // "Bad option" and the option summary; the exit status 1.
 int refuse_option();
 
-// -V and --version, -H, --help.
+// -V and --version (told apart by the word), -H, --help.
 int print_version(int argc, char* argv[], int options, const std::string& word);
 int print_overview(int argc, char* argv[], int options, const std::string& word);
 int print_help(int argc, char* argv[], int options, const std::string& word);

@@ -66,16 +66,21 @@ public:
     catalogue_edit(const catalogue_edit&) = delete;
     catalogue_edit& operator=(const catalogue_edit&) = delete;
 
-    // Writes the catalogue back in one piece, when it changed. The table of an
-    // MMB file keeps the title of each of its images in step.
-    void commit()
+    // Writes the catalogue back in one piece, when it changed; false when a write
+    // failed. The table of an MMB file keeps the title of each of its images in
+    // step: after a change of the catalogue, or always with `title_in_step`. That
+    // is a second write, after the catalogue's.
+    bool commit(bool title_in_step = false)
     {
-        if (cat != before_ && write_catalogue(*side_, cat) && container_image_ >= 0)
+        const bool changed = cat != before_;
+        const bool written = !changed || write_catalogue(*side_, cat);
+        if (written && container_image_ >= 0 && (changed || title_in_step))
             keep_mmb_title(image_, container_image_, decode_header(cat).bbcdisk_naam);
-        if (!side_->flush() || !image_.close())
-            fail("File %s cannot be written\n", file_.c_str());
         before_ = cat;
+        return side_->flush() && image_.close();
     }
+
+    [[noreturn]] void write_failed() const { fail("File %s cannot be written\n", file_.c_str()); }
 
     catalogue_block cat{};
 
@@ -91,22 +96,34 @@ private:
 
 void set_title(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 2);
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 1)
         end_with_usage();
     const std::string& title = args[0];
+    // Only what the BBC shows as one character each: printable ASCII. A line
+    // end would break the listing, and a byte of UTF-8 is no character.
+    const auto odd = std::ranges::find_if(title, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u > 0x7E;
+    });
+    if (odd != title.end())
+        fail("Title holds byte %02X: a title takes printable ASCII only (blank to ~)\n",
+             static_cast<unsigned>(static_cast<unsigned char>(*odd)));
     // Cut short, the title would not be what -c then shows.
     if (title.size() > 12)
         fail("Title %s is longer than 12 characters\n", title.c_str());
 
     catalogue_edit edit(disk);
     put_title(edit.cat, title);
-    edit.commit();
+    if (!edit.commit(true))
+        edit.write_failed();
 }
 
 void set_boot_option(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 2);
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 1)
@@ -117,58 +134,76 @@ void set_boot_option(int argc, char* argv[], int options)
 
     catalogue_edit edit(disk);
     put_boot_option(edit.cat, n[0] - '0');
-    edit.commit();
+    if (!edit.commit())
+        edit.write_failed();
 }
 
 void set_locked_flags(int argc, char* argv[], int options, bool locked)
 {
+    require_arguments(argc, options, 2);
     const std::string disk = image_argument(argc, argv, options);
     std::vector<std::string> args = arguments_after_image(argc, argv, options);
-    if (args.empty())
-        end_with_usage();
 
     catalogue_edit edit(disk);
     const std::vector<std::string> names = catalogue_names(edit.cat);
-    const name_selection selection(std::move(args), names);
+    const name_selection selection(std::move(args), names, name_rule::dfs);
+    std::vector<std::string> changed;
     for (int n = 0; n < static_cast<int>(names.size()); ++n) {
         if (!selection.selects(names[n]))
             continue;
         put_locked(edit.cat, n, locked);
-        say(locked ? "File %s locked\n" : "File %s unlocked\n", names[n].c_str());
+        changed.push_back(names[n]);
     }
     // Every name of the list that names no file is reported (a name given twice
     // names its file both times), and the rest of the list still done.
-    bool all_found = true;
-    for (std::size_t i = 0; i < selection.size(); ++i) {
-        if (std::ranges::none_of(names, [&](const std::string& name) { return selection.names(i, name); })) {
-            say("No file %s on the diskimage\n", selection.shown(i).c_str());
+    const auto report_missing = [&] {
+        bool all_found = true;
+        for (std::size_t i = 0; i < selection.size(); ++i) {
+            const std::string shown = selection.shown(i);
+            if (selection.too_long(i))
+                say("Name %s is not a DFS name: %s\n", shown.c_str(), dfs_name_fault(split_dfs_name(shown)));
+            else if (std::ranges::none_of(names, [&](const std::string& name) { return selection.names(i, name); }))
+                say("No file %s on the diskimage\n", shown.c_str());
+            else
+                continue;
             all_found = false;
         }
+        return all_found;
+    };
+    // What was done is told once it is on the image.
+    if (!edit.commit()) {
+        report_missing();
+        edit.write_failed();
     }
-    edit.commit();
-    if (!all_found)
+    for (const std::string& name : changed)
+        say(locked ? "File %s locked\n" : "File %s unlocked\n", name.c_str());
+    if (!report_missing())
         end_run(1);
 }
 
 void rename_on_image(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 3);
     const std::string disk = image_argument(argc, argv, options);
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 2)
         end_with_usage();
+    // OLD is found as the BBC's DFS finds it: never a pattern, never cut short to
+    // the name of another file.
+    const dfs_name_parts from = split_dfs_name(args[0]);
+    const std::string old_name = from.whole();
+    if (from.name.size() > 7)
+        fail("Name %s is not a DFS name: %s\n", old_name.c_str(), dfs_name_fault(from));
     const dfs_name_parts to = split_dfs_name(args[1]);
-    const std::string new_name = std::string(1, to.directory) + "." + to.name;
+    const std::string new_name = to.whole();
     if (const char* fault = dfs_name_fault(to))
         fail("Name %s is not a DFS name: %s\n", new_name.c_str(), fault);
 
     catalogue_edit edit(disk);
-    // OLD by the exact rule of a -d name: no pattern.
     const std::vector<std::string> names = catalogue_names(edit.cat);
-    int slot = 0;
-    while (slot < static_cast<int>(names.size()) && !dfs_name_matches(args[0], names[slot]))
-        ++slot;
-    if (slot == static_cast<int>(names.size()))
-        fail("No file %s on the diskimage\n", dfs_test_name(args[0]).c_str());
+    const int slot = dfs_find_name(args[0], names);
+    if (slot < 0)
+        fail("No file %s on the diskimage\n", old_name.c_str());
     if (slot_locked(edit.cat, slot))
         fail("File %s is locked\n", names[slot].c_str());
     // Two names that the BBC's DFS cannot tell apart would hide one of the files;
@@ -178,8 +213,9 @@ void rename_on_image(int argc, char* argv[], int options)
         fail("Name %s is taken by %s on the diskimage\n", new_name.c_str(), names[taken].c_str());
 
     put_name(edit.cat, slot, to.directory, to.name);
+    if (!edit.commit())
+        edit.write_failed();
     say("File %s renamed to %s\n", names[slot].c_str(), new_name.c_str());
-    edit.commit();
 }
 
 } // namespace vasket

@@ -160,6 +160,7 @@ void mmb_new(int argc, char* argv[], int options)
 
 void mmb_put(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 3);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2));
     const int n = number.n;
@@ -234,6 +235,7 @@ void mmb_put(int argc, char* argv[], int options)
 
 void mmb_get(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 3);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2));
     const int n = number.n;
@@ -269,6 +271,7 @@ void mmb_get(int argc, char* argv[], int options)
 
 void mmb_lock(int argc, char* argv[], int options, bool lock)
 {
+    require_arguments(argc, options, 2);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2));
     no_more_than(argc, options, 2);
@@ -284,6 +287,7 @@ void mmb_lock(int argc, char* argv[], int options, bool lock)
 
 void mmb_remove(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 2);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2));
     no_more_than(argc, options, 2);
@@ -300,6 +304,7 @@ void mmb_remove(int argc, char* argv[], int options)
 
 void mmb_drive(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 3);
     const std::string name = mmb_file_name(argc, argv, options);
     const std::string drive_text = argument(argc, argv, options, 2);
     const image_number number = read_image_number(argument(argc, argv, options, 3));
@@ -322,6 +327,7 @@ void mmb_drive(int argc, char* argv[], int options)
 
 void mmb_extend(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 2);
     const std::string name = mmb_file_name(argc, argv, options);
     const std::string count = argument(argc, argv, options, 2);
     no_more_than(argc, options, 2);
@@ -372,6 +378,7 @@ void mmb_extend(int argc, char* argv[], int options)
 
 void mmb_restore(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 2);
     const std::string name = mmb_file_name(argc, argv, options);
     const image_number number = read_image_number(argument(argc, argv, options, 2));
     no_more_than(argc, options, 2);

@@ -28,8 +28,7 @@ void put_title(catalogue_block& cat, const std::string& title)
 
 void put_boot_option(catalogue_block& cat, int bootoption)
 {
-    auto& b = cat[dfs::boot_byte];
-    b = static_cast<std::uint8_t>((b & ~0x30u) | ((static_cast<unsigned>(bootoption) & 3u) << 4));
+    set_boot_and_sectors(cat, bootoption, decode_header(cat).sectorsondisk);
 }
 
 void put_locked(catalogue_block& cat, int slot, bool locked)

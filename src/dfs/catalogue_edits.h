@@ -20,7 +20,8 @@ int slot_named_without_case(const catalogue_block& cat, const std::string& bbcfi
 // after the last one. Longer texts are the caller's to refuse.
 void put_title(catalogue_block& cat, const std::string& title);
 
-// Bits 4-5 of byte 262 (0 to 3); every other bit of it stays.
+// Byte 262 as the size commands write it: bits 4-5 the boot option (0 to 3),
+// bits 0-1 the sector count's as they were, the other bits 0.
 void put_boot_option(catalogue_block& cat, int bootoption);
 
 // Bit 7 of the slot's directory byte.

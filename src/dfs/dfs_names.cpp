@@ -102,20 +102,42 @@ bool dfs_pattern_matches(const std::string& pattern, const std::string& bbcfile_
            wildcard_matches(p.name, bbcfile_naam.substr(2));
 }
 
-name_selection::name_selection(std::vector<std::string> arguments, const std::vector<std::string>& names_on_image)
-    : arguments_(std::move(arguments))
+int dfs_find_name(const std::string& argument, const std::vector<std::string>& names_on_image)
+{
+    const std::string whole = split_dfs_name(argument).whole();
+    const auto exact = std::ranges::find(names_on_image, whole);
+    const auto found = exact != names_on_image.end()
+                           ? exact
+                           : std::ranges::find_if(names_on_image,
+                                                  [&](const std::string& n) { return dfs_names_equal(n, whole); });
+    return found == names_on_image.end() ? -1 : static_cast<int>(found - names_on_image.begin());
+}
+
+name_selection::name_selection(std::vector<std::string> arguments, const std::vector<std::string>& names_on_image,
+                               name_rule rule)
+    : arguments_(std::move(arguments)), rule_(rule)
 {
     for (const std::string& a : arguments_) {
-        const bool names_a_file =
-            std::ranges::any_of(names_on_image, [&](const std::string& n) { return dfs_name_matches(a, n); });
-        pattern_.push_back(!names_a_file && holds_wildcard(a));
+        // A name with # or * stands for itself whole, never cut; one without,
+        // for the name its rule finds.
+        const bool wildcard = holds_wildcard(a);
+        std::string exact = split_dfs_name(a).whole();
+        if (!wildcard && rule == name_rule::command_line) {
+            exact = dfs_test_name(a);
+        } else if (!wildcard) {
+            const int found = dfs_find_name(a, names_on_image);
+            if (found >= 0)
+                exact = names_on_image[static_cast<std::size_t>(found)];
+        }
+        pattern_.push_back(wildcard && std::ranges::find(names_on_image, exact) == names_on_image.end());
+        exact_.push_back(std::move(exact));
     }
 }
 
 int name_selection::exact_argument(const std::string& bbcfile_naam) const
 {
     for (std::size_t i = 0; i < arguments_.size(); ++i)
-        if (!pattern_[i] && dfs_name_matches(arguments_[i], bbcfile_naam))
+        if (!pattern_[i] && exact_[i] == bbcfile_naam)
             return static_cast<int>(i);
     return -1;
 }
@@ -130,16 +152,12 @@ int name_selection::pattern_argument(const std::string& bbcfile_naam) const
 
 bool name_selection::names(std::size_t i, const std::string& bbcfile_naam) const
 {
-    return pattern_[i] ? dfs_pattern_matches(arguments_[i], bbcfile_naam)
-                       : dfs_name_matches(arguments_[i], bbcfile_naam);
+    return pattern_[i] ? dfs_pattern_matches(arguments_[i], bbcfile_naam) : exact_[i] == bbcfile_naam;
 }
 
-std::string name_selection::shown(std::size_t i) const
+bool name_selection::too_long(std::size_t i) const
 {
-    if (!pattern_[i])
-        return dfs_test_name(arguments_[i]);
-    const dfs_name_parts p = split_dfs_name(arguments_[i]);
-    return std::string(1, p.directory) + "." + p.name;
+    return rule_ == name_rule::dfs && !pattern_[i] && split_dfs_name(arguments_[i]).name.size() > 7;
 }
 
 } // namespace vasket

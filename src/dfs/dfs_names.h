@@ -17,6 +17,9 @@ bool dfs_names_equal(const std::string& a, const std::string& b);
 struct dfs_name_parts {
     char directory = '$';
     std::string name;
+
+    // D.NAME, not cut short.
+    std::string whole() const { return std::string(1, directory) + "." + name; }
 };
 dfs_name_parts split_dfs_name(const std::string& argument);
 
@@ -35,13 +38,26 @@ bool holds_wildcard(const std::string& argument);
 // letters without case.
 bool dfs_pattern_matches(const std::string& pattern, const std::string& bbcfile_naam);
 
+// The name of `argument` as the BBC's DFS finds a file: the name whole, never
+// cut; the file of exactly that letter case, else the first whose name differs
+// from it only in letter case. The index in `names_on_image`, -1 when none.
+int dfs_find_name(const std::string& argument, const std::vector<std::string>& names_on_image);
+
+// How the exact names of a list find their files.
+enum class name_rule {
+    command_line, // -e and -d: cut to 7 characters, letter case counts
+    dfs,          // -lock and -unlock: as dfs_find_name; a name over 7 characters is refused
+};
+
 // Which files of a catalogue the arguments of a list select. An argument that
-// names a file exactly keeps the exact, case-sensitive command-line rule; only one
-// that names no file exactly and holds # or * is a pattern. Decided once, against
-// the names the catalogue held when the command began.
+// names a file exactly keeps the exact rule; one that holds # or * names a file
+// exactly only when it is that file's name whole, never cut, and is a pattern
+// otherwise. Decided once, against the names the catalogue held when the
+// command began.
 class name_selection {
 public:
-    name_selection(std::vector<std::string> arguments, const std::vector<std::string>& names_on_image);
+    name_selection(std::vector<std::string> arguments, const std::vector<std::string>& names_on_image,
+                   name_rule rule = name_rule::command_line);
 
     // The first argument that names `bbcfile_naam` by the exact rule; -1 when none.
     int exact_argument(const std::string& bbcfile_naam) const;
@@ -57,13 +73,17 @@ public:
 
     std::size_t size() const { return arguments_.size(); }
     bool is_pattern(std::size_t i) const { return pattern_[i]; }
-    // The argument as D.NAME, for messages: cut as the exact rule cuts it, a
-    // pattern whole.
-    std::string shown(std::size_t i) const;
+    // By the DFS rule, argument i is no name: more than 7 characters, no pattern.
+    bool too_long(std::size_t i) const;
+    // The argument as D.NAME, for messages: the name it stands for by its rule
+    // (cut by the command-line rule, whole by the DFS rule), a pattern whole.
+    std::string shown(std::size_t i) const { return exact_[i]; }
 
 private:
     std::vector<std::string> arguments_;
+    std::vector<std::string> exact_; // the D.NAME each argument names by the exact rule
     std::vector<bool> pattern_;
+    name_rule rule_;
 };
 
 } // namespace vasket

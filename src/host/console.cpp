@@ -81,6 +81,12 @@ std::string argument_or_ask(int argc, char* argv[], int options, int k, const ch
     return argc - options > k ? std::string(argv[options + k]) : ask_word(text, limit);
 }
 
+void require_arguments(int argc, int options, int k)
+{
+    if (argc - options <= k)
+        end_with_usage();
+}
+
 char answer_letter()
 {
     const auto letter = read_answer_letter();

@@ -34,6 +34,12 @@ std::string ask_word(const char* text, std::size_t limit);
 // command line has it, else ask_word(text, limit).
 std::string argument_or_ask(int argc, char* argv[], int options, int k, const char* text, std::size_t limit);
 
+// A command whose k-th argument after the option word is missing, when no
+// prompt asks for it: the usage line ends the run at once (end_with_usage),
+// before any prompt for the arguments before it, whose answers could not make
+// the run work.
+void require_arguments(int argc, int options, int k);
+
 // read_answer_letter() from standard input with the same end-of-input rule.
 char answer_letter();
 

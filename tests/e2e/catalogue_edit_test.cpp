@@ -71,6 +71,10 @@ void expect_on_every_side(const std::string& word, const std::vector<std::string
     }
 }
 
+// $.ZAP in slot 0, $.zap in slot 1, $.LEVEL01 in slot 2: names that differ only
+// in letter case, and one whose first 7 characters a longer name holds.
+const std::string cased = image_with({{'$', "LEVEL01", 0, 0, "l"}, {'$', "zap", 0, 0, "z"}, {'$', "ZAP", 0, 0, "Z"}});
+
 std::string listing_head(const std::string& title, int sectors, const char* boot)
 {
     return "\nDisk :" + (title.empty() ? std::string("(no name)") : title) + "\n" + std::to_string(sectors) +
@@ -103,15 +107,40 @@ TEST(Title, ALongerTextIsRefusedNotCut)
                          "Title THIRTEEN CHAR is longer than 12 characters\n");
 }
 
-TEST(BootOption, OnlyBitsFourAndFiveOfByte262Change)
+TEST(Title, OnlyPrintableAsciiIsTaken)
 {
+    // A line end would break the listing; a UTF-8 character is two bytes of a
+    // 12-byte field. The first byte that is not blank to ~ is named.
     const struct {
-        unsigned before; // byte 262: bits 0-1 the sector count's bits 8-9 (800 sectors: 3)
+        std::string title;
+        const char* byte;
+    } cases[] = {
+        {"A\nB", "0A"}, {"\tTAB", "09"}, {"DEL\x7F", "7F"}, {"\xC3\x84" "B", "C3"}, {"ALL\x80", "80"}, {"\xFF", "FF"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "C3"}, // 7 characters, 14 bytes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.byte);
+        expect_on_every_side("-title", {c.title}, disc, disc, 1,
+                             "Title holds byte " + std::string(c.byte) +
+                                 ": a title takes printable ASCII only (blank to ~)\n");
+    }
+    std::string after = disc; // blank and ~, the ends of the range, are taken
+    after.replace(0, 8, " ~ !\"#$%");
+    after.replace(256, 4, std::string("&'\0\0", 4));
+    expect_on_every_side("-title", {" ~ !\"#$%&'"}, disc, after, 0, "");
+}
+
+TEST(BootOption, Byte262IsWrittenAsTheSizeCommandsWriteIt)
+{
+    // Bits 4-5 the option, bits 0-1 (the sector count's bits 8-9; 800 sectors: 3)
+    // kept, the other bits 0, whatever another tool left in them.
+    const struct {
+        unsigned before;
         const char* n;
         unsigned after;
     } cases[] = {
         {0x13, "0", 0x03}, {0x03, "1", 0x13}, {0x33, "2", 0x23}, {0x03, "3", 0x33},
-        {0xCF, "3", 0xFF}, {0xFF, "0", 0xCF}, {0xDE, "2", 0xEE},
+        {0xCF, "3", 0x33}, {0xFF, "0", 0x03}, {0xDE, "2", 0x22}, {0xF3, "2", 0x23},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
@@ -121,6 +150,16 @@ TEST(BootOption, OnlyBitsFourAndFiveOfByte262Change)
         after[262] = static_cast<char>(c.after);
         expect_on_every_side("-opt", {c.n}, before, after, 0, "");
     }
+
+    // The listing and the index read the option that was set.
+    scratch_dir dir;
+    std::string before = disc;
+    before[262] = static_cast<char>(0xF3);
+    dir.write("d.ssd", before);
+    ASSERT_EQ(run_vasket(dir, {"-opt", "d.ssd", "2"}).status, 0);
+    EXPECT_EQ(run_vasket(dir, {"-c", "d.ssd"}).out.substr(0, listing_head("OLD TITLE 12", 800, "*RUN !BOOT").size()),
+              listing_head("OLD TITLE 12", 800, "*RUN !BOOT"));
+    EXPECT_NE(run_vasket(dir, {"-json", "d.ssd"}).out.find("\"boot_option\": 2"), std::string::npos);
 }
 
 TEST(BootOption, AnythingButZeroToThreeIsRefused)
@@ -164,13 +203,41 @@ TEST(Lock, NamesThatMatchNothingAreReportedAndTheRestIsDone)
 {
     std::string after = disc;
     after[dir_byte(3)] = static_cast<char>(0xA4);
-    // elite is no pattern, so the exact rule holds and letter case counts.
-    expect_on_every_side("-lock", {"NONE", "ELITE", "Z.*", "elite", "ELITE###"}, disc, after, 1,
+    // A pattern is shown whole, and a name too long for the DFS is refused.
+    expect_on_every_side("-lock", {"NONE", "ELITE", "Z.*", "elit", "ELITE###", "ELITE2XY"}, disc, after, 1,
                          "File $.ELITE locked\n"
                          "No file $.NONE on the diskimage\n"
                          "No file Z.* on the diskimage\n"
-                         "No file $.elite on the diskimage\n"
-                         "No file $.ELITE### on the diskimage\n");
+                         "No file $.elit on the diskimage\n"
+                         "No file $.ELITE### on the diskimage\n"
+                         "Name $.ELITE2XY is not a DFS name: it has more than 7 characters\n");
+}
+
+TEST(Lock, ANameFindsItsFileAsTheDfsFindsIt)
+{
+    // The letter case given first, else the first file that differs only in
+    // letter case; a name longer than 7 characters is refused, never cut.
+    const struct {
+        const char* word;
+        std::string name;
+        int slot; // the slot whose flag changes; -1: none
+        std::string out;
+        int status;
+    } cases[] = {
+        {"-lock", "zap", 1, "File $.zap locked\n", 0},
+        {"-lock", "ZAP", 0, "File $.ZAP locked\n", 0},
+        {"-lock", "Zap", 0, "File $.ZAP locked\n", 0},
+        {"-lock", "level01", 2, "File $.LEVEL01 locked\n", 0},
+        {"-lock", "LEVEL01X", -1, "Name $.LEVEL01X is not a DFS name: it has more than 7 characters\n", 1},
+        {"-unlock", "$.LEVEL01XY", -1, "Name $.LEVEL01XY is not a DFS name: it has more than 7 characters\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word + (" " + c.name));
+        std::string after = cased;
+        if (c.slot >= 0)
+            after[dir_byte(c.slot)] = static_cast<char>(0xA4);
+        expect_on_every_side(c.word, {c.name}, cased, after, c.status, c.out);
+    }
 }
 
 TEST(Lock, ANameGivenTwiceNamesItsFileBothTimes)
@@ -180,27 +247,69 @@ TEST(Lock, ANameGivenTwiceNamesItsFileBothTimes)
     expect_on_every_side("-lock", {"ELITE", "ELITE", "$.ELITE"}, disc, after, 0, "File $.ELITE locked\n");
 }
 
+// A rename of `before` that writes the slot's 7 name bytes and directory byte.
+struct rename_case {
+    std::vector<std::string> args;
+    int slot;
+    std::string name7;
+    unsigned directory;
+    std::string out;
+};
+
+void expect_renames(const std::string& before, const std::vector<rename_case>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::string after = before;
+        after.replace(8 + 8 * static_cast<std::size_t>(c.slot), 7, c.name7);
+        after[dir_byte(c.slot)] = static_cast<char>(c.directory);
+        expect_on_every_side("-ren", c.args, before, after, 0, c.out);
+    }
+}
+
 TEST(Rename, WritesTheNameAndDirectoryAndKeepsTheRestOfTheEntry)
 {
-    const struct {
-        std::vector<std::string> args;
-        int slot;
-        std::string name7;
-        unsigned directory;
-        std::string out;
-    } cases[] = {
+    expect_renames(disc, {
         {{"ELITE", "A.GAME"}, 3, "GAME   ", 0x41, "File $.ELITE renamed to A.GAME\n"},
         {{"ELITE", "elite"}, 3, "elite  ", 0x24, "File $.ELITE renamed to $.elite\n"}, // its own name
         {{"A.ELITE", "$.LONGNAM"}, 2, "LONGNAM", 0x24, "File A.ELITE renamed to $.LONGNAM\n"},
         {{"Elite2", "z.!x~"}, 0, "!x~    ", 0x7A, "File $.Elite2 renamed to z.!x~\n"},
         {{"!BOOT", "B.BOOT"}, 4, "BOOT   ", 0x42, "File $.!BOOT renamed to B.BOOT\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.args));
-        std::string after = disc;
-        after.replace(8 + 8 * static_cast<std::size_t>(c.slot), 7, c.name7);
-        after[dir_byte(c.slot)] = static_cast<char>(c.directory);
-        expect_on_every_side("-ren", c.args, disc, after, 0, c.out);
+    });
+}
+
+TEST(Rename, OldIsFoundAsTheDfsFindsIt)
+{
+    expect_renames(cased, {
+        {{"zap", "B.X"}, 1, "X      ", 0x42, "File $.zap renamed to B.X\n"},
+        {{"Zap", "B.X"}, 0, "X      ", 0x42, "File $.ZAP renamed to B.X\n"},
+        {{"level01", "NEW"}, 2, "NEW    ", 0x24, "File $.LEVEL01 renamed to $.NEW\n"},
+    });
+    // Cut to 7 characters, LEVEL01X would be the name of another file.
+    expect_on_every_side("-ren", {"LEVEL01X", "NEW"}, cased, cased, 1,
+                         "Name $.LEVEL01X is not a DFS name: it has more than 7 characters\n");
+}
+
+TEST(Rename, EveryLetterAToZIsTheSameLetterInEitherCase)
+{
+    const std::vector<std::string> upper{"ABCDEFG", "HIJKLMN", "OPQRSTU", "VWXYZ", "ZAP"};
+    for (const bool image_upper : {true, false}) {
+        std::vector<test_file> files{{'$', "OTHER", 0, 0, "o"}};
+        std::vector<std::string> given;
+        for (const std::string& u : upper) {
+            std::string l = u;
+            for (char& ch : l)
+                ch = static_cast<char>(ch - 'A' + 'a');
+            files.push_back({'$', image_upper ? u : l, 0, 0, "x"});
+            given.push_back(image_upper ? l : u);
+        }
+        const std::string img = image_with(files);
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            SCOPED_TRACE(given[i]);
+            const std::string on_image = files[i + 1].name;
+            expect_on_every_side("-ren", {"OTHER", given[i]}, img, img, 1,
+                                 "Name $." + given[i] + " is taken by $." + on_image + " on the diskimage\n");
+        }
     }
 }
 
@@ -214,7 +323,8 @@ TEST(Rename, IsRefusedForATakenNameABadNameALockedFileAndNoFile)
         {{"ELITE", "$.ELITE2"}, "Name $.ELITE2 is taken by $.Elite2 on the diskimage\n"},
         {{"Elite2", "!boot"}, "Name $.!boot is taken by $.!BOOT on the diskimage\n"},
         {{"B.DATA", "B.FREE"}, "File B.DATA is locked\n"},
-        {{"elite", "GAME"}, "No file $.elite on the diskimage\n"},
+        {{"elit", "GAME"}, "No file $.elit on the diskimage\n"},
+        {{"ELITE2XY", "GAME"}, "Name $.ELITE2XY is not a DFS name: it has more than 7 characters\n"},
         {{"E*", "GAME"}, "No file $.E* on the diskimage\n"}, // OLD is never a pattern
         {{"ELITE", ""}, "Name $. is not a DFS name: it is empty\n"},
         {{"ELITE", "C."}, "Name C. is not a DFS name: it is empty\n"},
@@ -256,21 +366,81 @@ TEST(CatalogueEdit, MissingArgumentsGetTheirUsageLine)
     }
 }
 
-TEST(CatalogueEdit, TheImageNameIsAskedForAndTheEndOfInputEndsTheRun)
+TEST(CatalogueEdit, WithoutTheImageNameTheUsageLineComesBeforeAnyQuestion)
 {
+    // The arguments after the image are never asked for, so asking for the
+    // image could not make the run work.
     scratch_dir dir;
     dir.write("d.ssd", disc);
     const outcome typed = run_vasket(dir, {}, "-lock\nd.ssd\n");
     EXPECT_EQ(typed.status, 1);
-    EXPECT_EQ(typed.out, "Which option?Name of the bbc disk image?Usage: vasket -lock IMAGE DFSNAME...\n");
+    EXPECT_EQ(typed.out, "Which option?Usage: vasket -lock IMAGE DFSNAME...\n");
 
-    for (const char* word : {"-title", "-opt", "-lock", "-unlock", "-ren"}) {
-        SCOPED_TRACE(word);
-        const outcome r = run_vasket(dir, {word});
+    const struct {
+        const char* word;
+        const char* usage;
+    } cases[] = {
+        {"-title", "Usage: vasket -title IMAGE TEXT\n"},        {"-opt", "Usage: vasket -opt IMAGE N\n"},
+        {"-lock", "Usage: vasket -lock IMAGE DFSNAME...\n"},    {"-unlock", "Usage: vasket -unlock IMAGE DFSNAME...\n"},
+        {"-ren", "Usage: vasket -ren IMAGE OLD NEW\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const outcome r = run_vasket(dir, {c.word}, "d.ssd\n");
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "Name of the bbc disk image?\nno answer: standard input has ended\n");
+        EXPECT_EQ(r.out, c.usage);
     }
     EXPECT_EQ(dir.read("d.ssd"), disc);
+}
+
+TEST(CatalogueEdit, WhatWasDoneIsToldOnlyOnceTheCatalogueIsWritten)
+{
+    // Side 1's catalogue starts at byte 2560, where the file-size limit makes
+    // every write fail, as on a full disc; a name that names no file is still
+    // reported.
+    const std::string before = interleave(other_side, disc);
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"-lock", "d.dsd:2", "ELITE"}, "File d.dsd cannot be written\n"},
+        {{"-lock", "d.dsd:2", "NONE", "ELITE"}, "No file $.NONE on the diskimage\nFile d.dsd cannot be written\n"},
+        {{"-unlock", "d.dsd:2", "B.DATA"}, "File d.dsd cannot be written\n"},
+        {{"-ren", "d.dsd:2", "ELITE", "GAME"}, "File d.dsd cannot be written\n"},
+        {{"-title", "d.dsd:2", "NEW"}, "File d.dsd cannot be written\n"},
+        {{"-opt", "d.dsd:2", "3"}, "File d.dsd cannot be written\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        scratch_dir dir;
+        dir.write("d.dsd", before);
+        const outcome r = run_vasket_with_file_limit(dir, c.args, 2560);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(dir.read("d.dsd"), before);
+    }
+}
+
+TEST(CatalogueEdit, TitleAndBootOptionOfTheImageThatNewMakes)
+{
+    // -new writes the catalogue alone: 512 bytes, 800 sectors, option 3.
+    scratch_dir dir;
+    ASSERT_EQ(run_vasket(dir, {"-new", "n.ssd"}).status, 0);
+    std::string expected = dir.read("n.ssd");
+    ASSERT_EQ(expected.size(), 512u);
+
+    const outcome titled = run_vasket(dir, {"-title", "n.ssd", "NINE CHARS"});
+    const outcome opted = run_vasket(dir, {"-opt", "n.ssd", "1"});
+
+    EXPECT_EQ(titled.status, 0);
+    EXPECT_EQ(opted.status, 0);
+    EXPECT_EQ(titled.out + opted.out, "");
+    expected.replace(0, 8, "NINE CHA");
+    expected.replace(256, 4, std::string("RS\0\0", 4));
+    put_bytes(expected, 262, {0x13, 0x20});
+    EXPECT_EQ(dir.read("n.ssd"), expected);
+    EXPECT_EQ(run_vasket(dir, {"-c", "n.ssd"}).out.substr(0, listing_head("NINE CHARS", 800, "*LOAD !BOOT").size()),
+              listing_head("NINE CHARS", 800, "*LOAD !BOOT"));
 }
 
 TEST(CatalogueEdit, ImagesWithoutAUsableCatalogueAreRefused)
@@ -332,9 +502,11 @@ TEST(CatalogueEdit, NewOptionWordsAreExactAndTakeNoDesignWord)
 TEST(Help, VersionIsTheBannerAndHelpNamesEveryCommand)
 {
     scratch_dir dir;
+    // --version: the version of the package and the manual page; -V keeps its banner.
     const outcome v = run_vasket(dir, {"--version"});
     EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out, " vasket 0.95-beta 5-dos\n\n");
+    EXPECT_EQ(v.out, "vasket 0.95\n");
+    EXPECT_EQ(run_vasket(dir, {"-V"}).out, " vasket 0.95-beta 5-dos\n\n");
 
     const outcome h = run_vasket(dir, {"--help"});
     EXPECT_EQ(h.status, 0);

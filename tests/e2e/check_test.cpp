@@ -177,6 +177,33 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
     EXPECT_EQ(sound.out, "good.ssd: sound\nd.dsd:0: sound\n");
 }
 
+TEST(Check, NamesThatDifferOnlyInLetterCaseAreTheSameNameForEveryLetter)
+{
+    // Each pair holds other letters, so that every letter A-Z is compared in
+    // both cases; the upper-case name of pair k is files[2k], in slot 9 - 2k.
+    const std::vector<std::string> upper{"ABCDEFG", "HIJKLMN", "OPQRSTU", "VWXYZ", "ZAP"};
+    std::vector<test_file> files;
+    for (const std::string& u : upper) {
+        std::string l = u;
+        for (char& c : l)
+            c = static_cast<char>(c - 'A' + 'a');
+        files.push_back({'$', u, 0, 0, "u"});
+        files.push_back({'$', l, 0, 0, "l"});
+    }
+    scratch_dir dir;
+    dir.write("x.ssd", image_with(files));
+
+    const outcome r = run_vasket(dir, {"-check", "x.ssd"});
+
+    std::string expected;
+    for (int k = 4; k >= 0; --k)
+        expected += "x.ssd: file $." + files[2 * static_cast<std::size_t>(k)].name + " (slot " +
+                    std::to_string(9 - 2 * k) + ") has the same name as $." +
+                    files[2 * static_cast<std::size_t>(k) + 1].name + " (slot " + std::to_string(8 - 2 * k) + ")\n";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, expected);
+}
+
 TEST(Check, ThousandsOfImagesInOneRun)
 {
     // More names than a process may hold open files at once.

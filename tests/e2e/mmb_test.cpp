@@ -451,8 +451,6 @@ TEST(MmbSlots, ReadOnlyUnformattedAndMissingImagesAreRefusedInOneLine)
         {{"-mdrive", "b.mmb", "0", "1", "x"}, "", "Usage: -mdrive mmbfile D N\n"},
         {{"-mget", "b.mmb", "1", "x.ssd", "y.ssd"}, "", "Usage: -mget mmbfile N image\n"},
         {{"-mnew", "b.mmb", "c.mmb"}, "", "Usage: -mnew mmbfile\n"},
-        {{"-mlock"}, "b.mmb\n", "Name of the MMB file?Usage: -mlock mmbfile N\n"},
-        {{"-munlock"}, "", "Name of the MMB file?\nno answer: standard input has ended\n"},
         {{"-mrm", "b.ssd", "1"}, "", "File b.ssd is no MMB file: its name does not end in .mmb\n"},
     };
     for (const auto& c : cases) {
@@ -462,6 +460,40 @@ TEST(MmbSlots, ReadOnlyUnformattedAndMissingImagesAreRefusedInOneLine)
         EXPECT_EQ(r.out, c.message);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(dir.read("b.mmb"), before);
+    }
+}
+
+TEST(MmbSlots, AMissingArgumentGivesTheUsageLineBeforeAnyQuestion)
+{
+    // Only the MMB file is ever asked for; without it the rest is missing too.
+    scratch_dir dir;
+    const std::string before = mmb_with({{1, 0x0F, "OPEN", disc("O", "o")}});
+    dir.write("b.mmb", before);
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    } cases[] = {
+        {{"-mput"}, "b.mmb\n", "Usage: -mput mmbfile N image\n"},
+        {{"-mget"}, "b.mmb\n", "Usage: -mget mmbfile N image\n"},
+        {{"-mlock"}, "b.mmb\n", "Usage: -mlock mmbfile N\n"},
+        {{"-munlock"}, "", "Usage: -munlock mmbfile N\n"},
+        {{"-mextend"}, "b.mmb\n", "Usage: -mextend mmbfile chunks\n"},
+        {{"-mrestore", "b.mmb"}, "", "Usage: -mrestore mmbfile N\n"},
+        {{"-mrecat"}, "", "Name of the MMB file?\nno answer: standard input has ended\n"},
+        {{"-mrm"}, "b.mmb\n", "Usage: -mrm mmbfile N\n"},
+        {{"-mdrive"}, "b.mmb\n", "Usage: -mdrive mmbfile D N\n"},
+        {{}, "-mrm\nb.mmb\n", "Which option?Usage: -mrm mmbfile N\n"},
+        {{"-mput", "b.ssd", "1"}, "", "Usage: -mput mmbfile N image\n"},
+        {{"-mnew"}, "", "Name of the MMB file?\nno answer: standard input has ended\n"}, // a name is all it needs
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args) + " " + c.input);
+        const outcome r = run_vasket(dir, c.args, c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(dir.read("b.mmb"), before);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"b.mmb"});
     }
 }
 
@@ -750,6 +782,22 @@ TEST(MmbImages, ANewTitleIsKeptInTheTable)
     EXPECT_EQ(after.substr(16, 16), std::string("TWELVE CHARS\0\0\0\x0F", 16));
     EXPECT_EQ(after.substr(table, 8), "TWELVE C");
     EXPECT_EQ(after.substr(table + 256, 4), "HARS");
+}
+
+TEST(MmbImages, ATitleTheCatalogueHoldsAlreadyIsStillPutInTheTable)
+{
+    // Another tool left the table behind the catalogue: -title brings it in step.
+    scratch_dir dir;
+    const std::string before = mmb_with({{1, 0x0F, "STALE TITLE", padded(disc("NEW", "n"))}});
+    dir.write("b.mmb", before);
+
+    const outcome r = run_vasket(dir, {"-title", "b.mmb:1", "NEW"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    std::string after = before;
+    after.replace(32, 12, std::string("NEW\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(dir.read("b.mmb"), after);
 }
 
 TEST(MmbImages, CheckTakesEveryFormattedImage)

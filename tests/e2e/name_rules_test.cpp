@@ -1,4 +1,4 @@
-// Wildcards in the lists of -e and -d, and -a never making a second entry with
+// Wildcards in the lists of -e, -d, -lock and -unlock, and -a never making a second entry with
 // a name already on the image, through the built binary.
 #include <gtest/gtest.h>
 
@@ -98,6 +98,40 @@ TEST(Wildcards, APatternNeverDeletesALockedFileAndSaysSo)
         for (std::size_t slot = 0; slot < c.left.size(); ++slot)
             EXPECT_EQ(after.substr(8 + 8 * slot, 8), c.left[slot]);
         EXPECT_EQ(after.substr(512), disc.substr(512)); // no file's bytes move
+    }
+}
+
+TEST(Wildcards, AnArgumentWithHashOrStarIsExactOnlyAsTheWholeName)
+{
+    // Cut to 7 characters, LEVEL01* would be the exact name $.LEVEL01, and an
+    // exact name deletes a locked file. Whole, it is a pattern, and # matches
+    // exactly one character. Slot 0 $.LEVEL02, slot 1 $.LEVEL01, both locked.
+    const std::string levels = image_with({{'$', "LEVEL01", 0, 0, "1", true}, {'$', "LEVEL02", 0, 0, "2", true}});
+    const char* kept = "File $.LEVEL01 is locked, not removed\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {{"-d", "d.ssd", "LEVEL01*"}, "number of files: 2\n" + std::string(kept) + "  0 files removed\n", 1},
+        {{"-d", "d.ssd", "$.LEVEL01*"}, "number of files: 2\n" + std::string(kept) + "  0 files removed\n", 1},
+        {{"-d", "d.ssd", "LEVEL02#"}, "number of files: 2\n  0 files removed\n", 0},
+        {{"-d", "d.ssd", "LEVEL01##"}, "number of files: 2\n  0 files removed\n", 0},
+        {{"-lock", "d.ssd", "LEVEL01#"}, "No file $.LEVEL01# on the diskimage\n", 1},
+        {{"-unlock", "d.ssd", "$.LEVEL02#"}, "No file $.LEVEL02# on the diskimage\n", 1},
+        {{"-es", "d.ssd", "LEVEL01#"}, "number of files: 0\n\n0 files\nTotal 0 bytes\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        scratch_dir dir;
+        dir.write("d.ssd", levels);
+
+        const outcome r = run_vasket(dir, c.args);
+
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(dir.read("d.ssd"), levels);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"d.ssd"});
     }
 }
 

@@ -24,6 +24,19 @@ TEST(DfsNames, OnlyLettersAreComparedWithoutCase)
     }
 }
 
+TEST(DfsNames, EveryLetterAToZAndNoOtherByteHasACase)
+{
+    // Each byte against the byte that differs from it in bit 5 only: the same
+    // letter in the other case, or another character (@ and `, [ and {).
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        SCOPED_TRACE(c);
+        EXPECT_EQ(vasket::dfs_names_equal("$.X" + std::string(1, static_cast<char>(c)),
+                                          "$.x" + std::string(1, static_cast<char>(c ^ 0x20))),
+                  letter);
+    }
+}
+
 TEST(DfsNames, TheNamesTheBbcAcceptsHaveOneToSevenPlainCharacters)
 {
     const struct {
@@ -117,4 +130,34 @@ TEST(NameSelection, AnExactNameOutranksAPatternAndMessagesShowTheNameLookedFor)
     EXPECT_EQ(selection.shown(0), "$.*");
     EXPECT_EQ(selection.shown(2), "$.NONEXIS"); // cut as the exact rule cuts it
     EXPECT_EQ(selection.shown(3), "Z.#");
+}
+
+TEST(NameSelection, HashOrStarNamesAFileExactlyOnlyWhole)
+{
+    const std::vector<std::string> names{"$.LEVEL01", "$.A*"};
+    const vasket::name_selection selection({"LEVEL01*", "LEVEL01#", "A*", "LEVEL01X"}, names);
+    EXPECT_TRUE(selection.is_pattern(0));
+    EXPECT_TRUE(selection.is_pattern(1));
+    EXPECT_FALSE(selection.is_pattern(2)); // $.A* whole
+    EXPECT_EQ(selection.exact_argument("$.LEVEL01"), 3); // no wildcard: cut as the command-line rule cuts
+    EXPECT_EQ(selection.pattern_argument("$.LEVEL01"), 0); // # is one character, never none
+    EXPECT_EQ(selection.exact_argument("$.A*"), 2);
+    EXPECT_EQ(selection.shown(0), "$.LEVEL01*");
+}
+
+TEST(NameSelection, TheDfsRuleTakesTheLetterCaseGivenFirstAndNeverCuts)
+{
+    const std::vector<std::string> names{"$.ZAP", "$.zap", "$.LEVEL01"};
+    const vasket::name_selection selection({"zap", "Zap", "level01", "LEVEL01X", "L*"}, names, vasket::name_rule::dfs);
+    EXPECT_EQ(selection.exact_argument("$.zap"), 0);
+    EXPECT_EQ(selection.exact_argument("$.ZAP"), 1); // the first that differs only in case
+    EXPECT_EQ(selection.exact_argument("$.LEVEL01"), 2);
+    EXPECT_TRUE(selection.too_long(3));
+    EXPECT_FALSE(selection.names(3, "$.LEVEL01"));
+    EXPECT_EQ(selection.shown(3), "$.LEVEL01X");
+    EXPECT_FALSE(selection.too_long(4));
+    EXPECT_TRUE(selection.is_pattern(4));
+    EXPECT_EQ(vasket::dfs_find_name("$.ZAP", names), 0);
+    EXPECT_EQ(vasket::dfs_find_name("zAp", names), 0);
+    EXPECT_EQ(vasket::dfs_find_name("ZAPS", names), -1);
 }
