@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "CHECK.h"
@@ -66,6 +67,16 @@ image_number read_image_number(const std::string& text)
         fail("Image number %s is not a number\n", text.c_str());
     const std::size_t digit = std::min(text.find_first_not_of('0'), text.size() - 1);
     return {n, text.substr(digit)};
+}
+
+// The MMB file and the image number of a command that takes those two alone.
+std::pair<std::string, image_number> file_and_number(int argc, char* argv[], int options)
+{
+    require_arguments(argc, options, 2);
+    std::string name = mmb_file_name(argc, argv, options);
+    const image_number number = read_image_number(argument(argc, argv, options, 2));
+    no_more_than(argc, options, 2);
+    return {std::move(name), number};
 }
 
 byte_file open_mmb(const std::string& name, byte_file::mode m)
@@ -271,10 +282,7 @@ void mmb_get(int argc, char* argv[], int options)
 
 void mmb_lock(int argc, char* argv[], int options, bool lock)
 {
-    require_arguments(argc, options, 2);
-    const std::string name = mmb_file_name(argc, argv, options);
-    const image_number number = read_image_number(argument(argc, argv, options, 2));
-    no_more_than(argc, options, 2);
+    const auto [name, number] = file_and_number(argc, argv, options);
     const int n = number.n;
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
@@ -287,10 +295,7 @@ void mmb_lock(int argc, char* argv[], int options, bool lock)
 
 void mmb_remove(int argc, char* argv[], int options)
 {
-    require_arguments(argc, options, 2);
-    const std::string name = mmb_file_name(argc, argv, options);
-    const image_number number = read_image_number(argument(argc, argv, options, 2));
-    no_more_than(argc, options, 2);
+    const auto [name, number] = file_and_number(argc, argv, options);
     const int n = number.n;
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
@@ -378,10 +383,7 @@ void mmb_extend(int argc, char* argv[], int options)
 
 void mmb_restore(int argc, char* argv[], int options)
 {
-    require_arguments(argc, options, 2);
-    const std::string name = mmb_file_name(argc, argv, options);
-    const image_number number = read_image_number(argument(argc, argv, options, 2));
-    no_more_than(argc, options, 2);
+    const auto [name, number] = file_and_number(argc, argv, options);
     const int n = number.n;
 
     byte_file mmb = open_mmb(name, byte_file::mode::read_write);
