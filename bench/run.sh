@@ -225,12 +225,12 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   # file (its table alone) grown to 16 chunks, whose room is a hole; and the
   # 511 table titles of the file above brought in step with their catalogues,
   # which takes a seek and a read for each of the 511 catalogues.
-  line case "-mextend of a table to 16 chunks, 20 times vs cp of 8 KB" "$rounds" 1.5
+  line case "-mextend to 16 chunks, 20 times vs cp of 8 KB" "$rounds" 1.5
   line prep a 'rm -rf ext_a && mkdir ext_a && for i in $(seq 1 20); do cp table.8k ext_a/$i.mmb; done'
   line prep b 'rm -rf ext_b && mkdir ext_b'
   repeat 20 a ext_a "$vasket" -mextend @.mmb 16
   repeat 20 b ext_b cp "$work/table.8k" @.mmb
-  line case "-mrecat of 511 images, every title changed, 20 times vs cp of 8 KB" "$rounds" 2
+  line case "-mrecat of 511 images, 20 times vs cp of 8 KB" "$rounds" 2
   line prep a 'rm -rf rc_a && mkdir rc_a && for i in $(seq 1 20); do cp --sparse=always stale.mmb rc_a/$i.mmb; done'
   line prep b 'rm -rf rc_b && mkdir rc_b'
   repeat 20 a rc_a "$vasket" -mrecat @.mmb
