@@ -53,16 +53,18 @@ _vasket_whole_words()
     done
 }
 
-# The image names that `cur` may still become: the sides of an existing .dsd,
-# the formatted images of an existing MMB file (the lines of the table that
-# `vasket -c` lists).
+# The image names that `cur` may still become: the sides of an existing .dsd
+# (or of its backup .dsd%), the formatted images of an existing MMB file (the
+# lines of the table that `vasket -c` lists).
 _vasket_image_names()
 {
-    local file=$cur name number
+    local file=$cur name number kind
     [[ $cur == *:* && ! -e $cur ]] && file=${cur%:*}
     [[ -f $file ]] || return
-    case ${file,,} in
-    *.dsd)
+    kind=${file,,}
+    [[ $kind =~ \.dsd%*$ ]] && kind=.dsd
+    case $kind in
+    .dsd)
         [[ $_vasket_takes == side || $_vasket_takes == side_or_mmb_image ]] || return
         for name in "$file:0" "$file:2"; do
             [[ $name == "$cur"* ]] && COMPREPLY+=("$name")

@@ -66,11 +66,13 @@ constexpr struct {
 };
 
 constexpr const char* help_end[] = {
-    "IMAGE   a .ssd is one side; a .dsd holds two, interleaved, and IMAGE:0 or",
-    "        IMAGE:2 (IMAGE:1 too) chooses one, as in game.dsd:2. Without a side,",
-    "        -c, -crc, -e, -check and -json take both sides, the others side 0.",
-    "        MMBFILE:N is image N of an MMB file, as in beeb.mmb:12; -check and",
-    "        -json take every formatted image of an MMB file named alone.",
+    "IMAGE   a .ssd is one side; a .dsd (or .dsd%, as -min keeps it) holds two,",
+    "        interleaved, and IMAGE:0 or IMAGE:2 (IMAGE:1 too) chooses one, as in",
+    "        game.dsd:2. Without a side, -c, -crc, -e, -check and -json take both",
+    "        sides, -40 and -80 size both, the others take side 0.",
+    "        MMBFILE:N is image N of an MMB file, as in beeb.mmb:12 (-min keeps",
+    "        it as beeb.mmb.12%); -check and -json take every formatted image of",
+    "        an MMB file named alone. No command makes a file named like these.",
     "DFSNAME D.NAME, or NAME for $.NAME; for -e and -d letter case counts, and",
     "        -lock, -unlock and -ren take a name in another letter case when no",
     "        file has the case given. In the lists of -e, -d, -lock and -unlock, a",

@@ -8,6 +8,7 @@
 #include "archive/host_names.h"
 #include "archive/info_file.h"
 #include "host/byte_file.h"
+#include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
@@ -43,6 +44,8 @@ void cleanup(int argc, char* argv[], int options)
                 bbcfile_naam.c_str());
             continue;
         }
+        if (skipped_as_shadowing(host))
+            continue;
         std::string nieuwe_naam = host;
 
         // 6. Settle the host name. "./GAME" already is GAME: nothing to rename.

@@ -52,7 +52,7 @@ public:
             return;
         }
         problems_ = true;
-        say("%s\n", message.c_str());
+        say("%s: %s\n", name.c_str(), message.c_str());
     }
 
     // The damage of a table, which belongs to a whole MMB file: a line each
@@ -190,7 +190,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         const mmb_image image = mmb_image_of(shape, n, n < shape.images ? table.entry(n) : mmb_entry{});
         if (image.state != mmb_image::why::usable) {
             if (name.selector >= 0)
-                refused(n, mmb_refusal(name.file, n, image));
+                refused(n, mmb_refusal(name.file, name.number, image));
             continue;
         }
         image_side side(file, image.layout);
@@ -207,6 +207,22 @@ void examine_name(const std::string& argument, report& r)
 {
     std::string refusal;
     const image_name name = parse_image_name(argument, refusal);
+    // A file that does not exist cannot be opened, whatever selector follows it.
+    const auto unopened = [&](const std::string& file) {
+        image_index label;
+        label.name = argument;
+        label.file = file;
+        if (name.k == image_name::kind::double_sided)
+            label.side = name.selector;
+        else if (name.k == image_name::kind::container)
+            label.number = name.selector;
+        label.problems.push_back("cannot be opened");
+        r.image(label);
+    };
+    if (!name.missing.empty()) {
+        unopened(name.missing);
+        return;
+    }
     if (name.file.empty() && !refusal.empty()) {
         if (refusal.ends_with('\n'))
             refusal.pop_back();
@@ -216,15 +232,7 @@ void examine_name(const std::string& argument, report& r)
 
     byte_file file(name.file, byte_file::mode::read);
     if (!file) {
-        image_index label;
-        label.name = argument;
-        label.file = name.file;
-        if (name.k == image_name::kind::double_sided)
-            label.side = name.selector;
-        else if (name.k == image_name::kind::container)
-            label.number = name.selector;
-        label.problems.push_back("cannot be opened");
-        r.image(label);
+        unopened(name.file);
         return;
     }
 

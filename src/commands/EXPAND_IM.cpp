@@ -3,6 +3,7 @@
 #include "EXPAND_IM.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
@@ -11,39 +12,49 @@
 
 namespace vasket {
 
-void expand_im(const std::string& disk, side_layout side, int expand)
+void expand_im(const std::string& disk, const std::vector<side_layout>& sides, int expand)
 {
-    // 1. Open for update without truncating, and find the length.
+    // 1. Open for update without truncating, and find the length of each side.
     byte_file image_file(disk, byte_file::mode::read_write);
     if (!image_file)
         fail("File %s cannot be opened\n\n", disk.c_str());
-    image_side image(image_file, side);
     // A side of a double-sided image holds 80 tracks; more would no longer
     // interleave as the other side's tracks do.
-    if (side.interleaved && expand > side.most_sectors())
-        fail("File %s: a side of a double-sided image holds at most %d sectors\n", disk.c_str(),
-             side.most_sectors());
+    for (const side_layout& side : sides)
+        if (side.interleaved && expand > side.most_sectors())
+            fail("File %s: a side of a double-sided image holds at most %d sectors\n", disk.c_str(),
+                 side.most_sectors());
 
-    const long length = image.size();
-    if (length < 0)
-        fail("File %s cannot be opened\n\n", disk.c_str());
-
-    // 2-3. A size change never shortens an image, and then the count stays too.
+    // 2-3. A size change never shortens a side, and then its count stays too.
+    // The lengths are all taken first: a side that grows grows the file by whole
+    // track pairs, and so the other side's length with it.
     const long wanted = static_cast<long>(static_cast<std::uint32_t>(expand) * 256u);
-    if (wanted <= length)
-        return;
+    std::vector<std::pair<side_layout, long>> growing;
+    for (const side_layout& side : sides) {
+        const long length = image_side(image_file, side).size();
+        if (length < 0)
+            fail("File %s cannot be opened\n\n", disk.c_str());
+        if (wanted > length)
+            growing.emplace_back(side, length);
+    }
 
     // 4. Zero bytes up to the wanted length.
-    image.write_zeros_at(length, wanted);
-    if (!image.flush()) // the count is raised only when the room is really there
-        fail("File %s cannot be written\n", disk.c_str());
+    for (const auto& [side, length] : growing) {
+        image_side image(image_file, side);
+        image.write_zeros_at(length, wanted);
+        if (!image.flush()) // the count is raised only when the room is really there
+            fail("File %s cannot be written\n", disk.c_str());
+    }
 
-    // 5. The boot option stays; the other bits of byte 262 become 0. The
+    // 5. The boot option stays; the other bits of byte 262 become 0. Each
     //    catalogue goes back in one write.
-    catalogue_block cat = read_catalogue(image);
-    set_boot_and_sectors(cat, decode_header(cat).bootoption & 3, expand);
-    if (!write_catalogue(image, cat))
-        fail("File %s cannot be written\n", disk.c_str());
+    for (const auto& [side, length] : growing) {
+        image_side image(image_file, side);
+        catalogue_block cat = read_catalogue(image);
+        set_boot_and_sectors(cat, decode_header(cat).bootoption & 3, expand);
+        if (!write_catalogue(image, cat))
+            fail("File %s cannot be written\n", disk.c_str());
+    }
 
     // 6. A full disc or a file-size limit shows here at the latest.
     if (!image_file.close())

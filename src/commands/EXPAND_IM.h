@@ -2,12 +2,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/image_side.h"
 
 namespace vasket {
 
-// Grows the image to `expand` sectors and records the count; never shrinks it.
-void expand_im(const std::string& disk, side_layout side, int expand);
+// Grows each side that is shorter than `expand` sectors to that size and records
+// the count on it; a side already as long keeps its count. Never shrinks one.
+void expand_im(const std::string& disk, const std::vector<side_layout>& sides, int expand);
 
 } // namespace vasket

@@ -11,6 +11,7 @@
 #include "VASKET.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
@@ -120,7 +121,9 @@ void interss(int argc, char* argv[], int options)
     }
     side_stream& fp1 = side1 != side0 ? second : fp0;
 
-    // 4. The output replaces a file of its name, but never one of the inputs.
+    // 4. The output replaces a file of its name, but never one of the inputs, and
+    //    never takes a name that stands for an image.
+    refuse_shadowing_name(interleaved);
     refuse_same_file(interleaved, side0);
     refuse_same_file(interleaved, side1);
     whole_file fp_inter(interleaved);

@@ -29,8 +29,9 @@ struct compaction {
     long end_sector = 2;
 };
 
-compaction plan_compaction(image_side& image, const std::string& disk, long most_sectors)
+compaction plan_compaction(image_side& image, const std::string& disk)
 {
+    const long most_sectors = image.layout().most_sectors();
     compaction c;
     c.old = read_catalogue(image);
     const int files = decode_header(c.old).files;
@@ -44,6 +45,10 @@ compaction plan_compaction(image_side& image, const std::string& disk, long most
         set_start_sector(c.cat, k, static_cast<int>(c.end_sector));
         c.end_sector += dfs::sectors_for(decode_entry(c.old, k).length);
     }
+    // A side of a double-sided image, or an image in its slot, ends where its room
+    // does: no file may run past it.
+    if ((image.layout().interleaved || image.layout().limit >= 0) && c.end_sector > most_sectors)
+        fail("File %s: its files laid end to end do not fit in %ld sectors\n", disk.c_str(), most_sectors);
     return c;
 }
 } // namespace
@@ -57,7 +62,7 @@ void min_diskim(const std::string& disk, side_layout side)
     if (!image_file)
         fail("File %s cannot be opened\n\n", disk.c_str());
     image_side image(image_file, side);
-    const compaction plan = plan_compaction(image, disk, side.most_sectors());
+    const compaction plan = plan_compaction(image, disk);
     if (plan.n == 0)
         return;
     const catalogue_block& old = plan.old;
@@ -120,19 +125,17 @@ void min_diskim(const std::string& disk, side_layout side)
         fail("File %s cannot be written\n", disk.c_str());
 }
 
-void min_in_container(const std::string& disk, side_layout side, const std::string& backupnaam)
+void min_in_container(const std::string& disk, side_layout side, int n)
 {
     // 1. As for an image file of its own; the files must fit the image's slot.
     byte_file image_file(disk, byte_file::mode::read_write);
     if (!image_file)
         fail("File %s cannot be opened\n\n", disk.c_str());
     image_side image(image_file, side);
-    const long most = side.most_sectors();
-    const compaction plan = plan_compaction(image, disk, most);
+    const compaction plan = plan_compaction(image, disk);
     if (plan.n == 0)
         return;
-    if (plan.end_sector > most)
-        fail("File %s: its files laid end to end do not fit in %ld sectors\n", disk.c_str(), most);
+    const std::string backupnaam = disk + "." + std::to_string(n) + "%";
 
     // 2. The old image's bytes, whole, as an image file of its own beside the
     //    container: the container itself holds other images and is not copied.

@@ -260,6 +260,7 @@ void mmb_get(int argc, char* argv[], int options)
     // must not make it a double-sided image or an MMB file for the other commands.
     if (is_double_sided_name(out) || is_container_name(out))
         fail("File %s would not be read as a single-sided image\n", out.c_str());
+    refuse_shadowing_name(out);
     if (name_taken(out))
         fail("File %s already exists\n", out.c_str());
 

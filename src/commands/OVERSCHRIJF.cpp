@@ -6,6 +6,7 @@
 
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_side.h"
 #include "host/output.h"
 
 namespace vasket {
@@ -44,8 +45,12 @@ clash_answer overschrijf_vraag(const std::string& oude_naam, std::string& nieuwe
         prompt("  overwrite/rename new file/rename existing file/skip?(o/n/e/s)");
         answer = answer_of(answer_letter());
     }
-    if (answer == clash_answer::rename_new || answer == clash_answer::rename_existing)
+    if (answer == clash_answer::rename_new || answer == clash_answer::rename_existing) {
         nieuwe_naam = ask_word("new name?", 49);
+        // A file of that name would stand in for an image wherever the name is given.
+        if (skipped_as_shadowing(nieuwe_naam))
+            return clash_answer::skip;
+    }
     return *answer;
 }
 

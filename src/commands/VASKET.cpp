@@ -371,22 +371,34 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
             // The tests of the catalogue, side by side: the listing file is made only
             // once the first side has passed them. The line that names the side comes
             // first, so that a side that fails its tests is named too.
-            const auto side_line = [&] { say_to(listing, side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n"); };
+            const char* side_text = side == 0 ? "Side 0 (drive 0)\n" : "\nSide 1 (drive 2)\n";
+            const auto side_line = [&] { say_to(listing, "%s", side_text); };
             const bool named_first = both_sides && (!listing_to_file || x.listing_open);
             if (named_first)
                 side_line();
+            // A failure of a side whose line goes into the listing file names the
+            // side on the screen as well, before its message; one of the listing
+            // file itself names no side.
+            const auto name_side_in_failures = [&](bool on) {
+                if (both_sides && listing_to_file)
+                    set_failure_context(on ? side_text : "");
+            };
+            name_side_in_failures(true);
             if (view.size() < dfs::catalogue_bytes)
                 fail("nothing on the diskimage\n\n");
             const catalogue_block cat = read_catalogue(view);
             const catalogue_header header = decode_header(cat);
             if (header.files % 8 != 0)
                 fail("bad diskimage (fileno byte)\n");
+            name_side_in_failures(false);
             open_listing();
+            name_side_in_failures(true);
             if (both_sides && !named_first)
                 side_line();
             x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
             all_written = catalogue_pass(view, cat, s, x, listing) && all_written;
             entries += header.rfiles;
+            name_side_in_failures(false);
         }
     } catch (const end_of_run&) {
         if (x.listing_open)
@@ -472,7 +484,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     // 5. The image name, and which side of it.
     const std::string given = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
     std::string refusal;
-    const image_name name = parse_image_name(given, refusal);
+    const image_name name = parse_image_name(given, refusal, s.add || s.make_new);
     if (name.file.empty())
         fail("%s", refusal.c_str());
     const std::string disk = name.file;
@@ -534,7 +546,11 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
         if (inside_container(name))
             fail("Image %s keeps its size: an MMB image holds 800 sectors\n", name.shown(name.selector).c_str());
         image.close();
-        expand_im(disk, side, s.expand);
+        // Named without a side, a double-sided image is sized on both: a disc has
+        // the same tracks on each side.
+        const bool both_sides = name.double_sided() && name.selector < 0;
+        expand_im(disk, both_sides ? std::vector{double_sided_layout(0), double_sided_layout(1)} : std::vector{side},
+                  s.expand);
         return 0;
     }
 
@@ -544,7 +560,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
             fail("nothing on the diskimage\n\n");
         image.close();
         if (inside_container(name))
-            min_in_container(disk, side, name.shown(name.selector) + "%");
+            min_in_container(disk, side, name.selector);
         else
             min_diskim(disk, side);
         return 0;

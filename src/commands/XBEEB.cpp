@@ -11,6 +11,7 @@
 #include "archive/info_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
@@ -127,6 +128,8 @@ void xbeeb(int argc, char* argv[], int options)
                 line.bbcfile_naam.c_str());
             continue;
         }
+        if (skipped_as_shadowing(*safe))
+            continue;
         std::string bbcfile_naam = *safe;
         std::string nieuwe_naam = bbcfile_naam;
 
@@ -159,6 +162,8 @@ void xbeeb(int argc, char* argv[], int options)
                     note_failed_file();
                     continue;
                 }
+                if (skipped_as_shadowing(*typed))
+                    continue;
                 nieuwe_naam = *typed;
             }
             if (answer == clash_answer::overwrite) {

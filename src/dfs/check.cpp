@@ -40,7 +40,7 @@ long end_sector(const catalogue_entry& e)
 // "$.ELITE (slot 3)"
 std::string entry_of(const catalogue_reading& c, int n)
 {
-    return formatted("%s (slot %d)", shown_name(bbcfile_naam(c.entries[static_cast<std::size_t>(n)])).c_str(), n);
+    return formatted("%s (slot %d)", shown_name(c.names[static_cast<std::size_t>(n)]).c_str(), n);
 }
 
 void slot_problems(const catalogue_reading& c, std::span<const std::uint8_t> catalogue, int n, long side_bytes,
@@ -111,8 +111,13 @@ catalogue_reading read_catalogue_bytes(std::span<const std::uint8_t> catalogue)
     catalogue_block cat{};
     std::copy_n(catalogue.begin(), cat.size(), cat.begin());
     c.header = decode_header(cat);
-    for (int n = 0; n < c.header.rfiles; ++n)
+    for (int n = 0; n < c.header.rfiles; ++n) {
         c.entries.push_back(decode_entry(cat, n));
+        const auto stored = stored_bytes(catalogue, n);
+        std::string name = {static_cast<char>(stored[0]), '.'};
+        name.append(stored.begin() + 1, stored.end());
+        c.names.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+    }
     return c;
 }
 

@@ -17,6 +17,9 @@ struct catalogue_reading {
     bool whole = false; // false: fewer than 512 bytes, nothing decoded
     catalogue_header header;
     std::vector<catalogue_entry> entries; // slots 0 to rfiles - 1
+    // Each slot's name with every stored byte: the directory, "." and the seven
+    // name bytes less their trailing blanks, zero bytes and what follows them kept.
+    std::vector<std::string> names;
 };
 
 // Decodes the title, the disc fields and the live slots (the count byte / 8 of

@@ -10,12 +10,12 @@ std::string number_or_null(int value)
     return value < 0 ? "null" : std::to_string(value);
 }
 
-std::string file_json(const catalogue_entry& e, const std::optional<std::uint16_t>& crc)
+std::string file_json(const catalogue_entry& e, const std::string& name, const std::optional<std::uint16_t>& crc)
 {
     // Addresses as the listing shows them; the CRC as four hexadecimal digits.
     return formatted("{\"name\": %s, \"load\": \"%lX\", \"exec\": \"%lX\", \"length\": %lu, \"start_sector\": %d, "
                      "\"locked\": %s, \"crc\": %s}",
-                     json_string(bbcfile_naam(e)).c_str(), static_cast<unsigned long>(e.loadaddress),
+                     json_string(name).c_str(), static_cast<unsigned long>(e.loadaddress),
                      static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length), e.startsector,
                      e.locked ? "true" : "false", crc ? formatted("\"%04X\"", unsigned{*crc}).c_str() : "null");
 }
@@ -64,7 +64,7 @@ std::string image_json(const image_index& image)
     const std::size_t files = c ? c->entries.size() : 0;
     for (std::size_t n = 0; n < files; ++n) {
         text += n == 0 ? "\n  " : ",\n  ";
-        text += file_json(c->entries[n], n < image.crcs.size() ? image.crcs[n] : std::nullopt);
+        text += file_json(c->entries[n], c->names[n], n < image.crcs.size() ? image.crcs[n] : std::nullopt);
     }
     text += files > 0 ? "\n ]" : "]";
 

@@ -13,7 +13,7 @@ side_layout side_of(const image_name& name, byte_file& file, side_use use)
         fail("File %s is an MMB file: name one of its images, as in %s:0\n", name.file.c_str(), name.file.c_str());
     const mmb_image image = find_mmb_image(file, name.selector);
     if (image.state != mmb_image::why::usable)
-        fail("%s", mmb_refusal(name.file, name.selector, image).c_str());
+        fail("%s", mmb_refusal(name.file, name.number, image).c_str());
     if (use == side_use::change && image.entry.locked())
         fail("%s", mmb_read_only_refusal(name.file, name.selector).c_str());
     return image.layout;

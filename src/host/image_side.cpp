@@ -189,7 +189,8 @@ bool ends_with_no_case(const std::string& name, const char* tail)
 
 bool is_double_sided_name(const std::string& name)
 {
-    return ends_with_no_case(name, ".dsd");
+    const std::size_t last = name.find_last_not_of('%');
+    return last != std::string::npos && ends_with_no_case(name.substr(0, last + 1), ".dsd");
 }
 
 bool is_container_name(const std::string& name)
@@ -203,37 +204,79 @@ std::string image_name::shown(int side_or_image) const
         return file;
     if (k == kind::double_sided)
         return file + ":" + (side_or_image == 0 ? "0" : "2");
-    return file + ":" + std::to_string(side_or_image);
+    return file + ":" + (side_or_image == selector && !number.empty() ? number : std::to_string(side_or_image));
 }
 
-image_name parse_image_name(const std::string& name, std::string& refusal)
+namespace {
+image_name::kind kind_of_name(const std::string& file)
+{
+    return is_double_sided_name(file) ? image_name::kind::double_sided
+           : is_container_name(file)  ? image_name::kind::container
+                                      : image_name::kind::single_sided;
+}
+
+bool all_digits(const std::string& word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The digits without leading zeros ("0" for zeros only).
+std::string without_leading_zeros(const std::string& digits)
+{
+    return digits.substr(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+}
+
+// The value of the digits; a number too large for any image counts as 99999999.
+int value_of(const std::string& digits)
+{
+    return digits.size() > 8 ? 99999999 : std::stoi(digits);
+}
+} // namespace
+
+image_name parse_image_name(const std::string& name, std::string& refusal, bool makes)
 {
     image_name n;
     n.file = name;
+    n.k = kind_of_name(name);
     const std::size_t colon = name.rfind(':');
-    const bool selected = colon != std::string::npos && colon > 0 && colon + 1 < name.size() &&
-                          colon + 7 >= name.size() &&
-                          std::all_of(name.begin() + static_cast<long>(colon) + 1, name.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; }) &&
-                          !file_exists(name);
-    if (selected)
-        n.file = name.substr(0, colon);
-    n.k = is_double_sided_name(n.file) ? image_name::kind::double_sided
-          : is_container_name(n.file)  ? image_name::kind::container
-                                       : image_name::kind::single_sided;
-    if (!selected)
+    if (colon == std::string::npos || colon == 0 || file_exists(name))
         return n;
+    const std::string file = name.substr(0, colon);
+    const std::string word = name.substr(colon + 1);
+    const image_name::kind k = kind_of_name(file);
+    const bool exists = file_exists(file);
 
-    const int number = std::stoi(name.substr(colon + 1));
+    // A word that is no number is a selector only after an existing file that takes
+    // one; anywhere else the whole name is the file's.
+    if (!all_digits(word)) {
+        if (k == image_name::kind::single_sided || !exists)
+            return n;
+        refusal = k == image_name::kind::double_sided
+                      ? formatted("Selector \"%s\" of %s is not a side: drive 0 is side 0, drive 2 (or 1) side 1\n",
+                                  word.c_str(), file.c_str())
+                      : formatted("Selector \"%s\" of %s is not an image number\n", word.c_str(), file.c_str());
+        n.file.clear();
+        return n;
+    }
+
+    n.file = file;
+    n.k = k;
+    n.number = without_leading_zeros(word);
+    const int number = value_of(n.number);
     switch (n.k) {
     case image_name::kind::single_sided:
-        refusal = formatted("File %s is not a double-sided image: no side can be chosen\n", n.file.c_str());
+        if (exists || makes) {
+            refusal = formatted("File %s is not a double-sided image: no side can be chosen\n", file.c_str());
+        } else {
+            refusal = formatted("File %s cannot be opened\n\n", file.c_str());
+            n.missing = file;
+        }
         n.file.clear();
         break;
     case image_name::kind::double_sided:
         if (number > 2) {
-            refusal = formatted("File %s has no side %d: drive 0 is side 0, drive 2 (or 1) side 1\n",
-                                n.file.c_str(), number);
+            refusal = formatted("File %s has no side %s: drive 0 is side 0, drive 2 (or 1) side 1\n",
+                                file.c_str(), n.number.c_str());
             n.file.clear();
         } else {
             n.selector = number == 0 ? 0 : 1;
@@ -244,6 +287,36 @@ image_name parse_image_name(const std::string& name, std::string& refusal)
         break;
     }
     return n;
+}
+
+std::string image_name_shadowed(const std::string& name)
+{
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string::npos || colon == 0 || !all_digits(name.substr(colon + 1)))
+        return "";
+    const std::string file = name.substr(0, colon);
+    switch (kind_of_name(file)) {
+    case image_name::kind::double_sided: return "a side of " + file;
+    case image_name::kind::container: return "an image of " + file;
+    case image_name::kind::single_sided: break;
+    }
+    return "";
+}
+
+void refuse_shadowing_name(const std::string& name)
+{
+    if (const std::string hidden = image_name_shadowed(name); !hidden.empty())
+        fail("Name %s would stand for %s: no file is made under it\n", name.c_str(), hidden.c_str());
+}
+
+bool skipped_as_shadowing(const std::string& name)
+{
+    const std::string hidden = image_name_shadowed(name);
+    if (hidden.empty())
+        return false;
+    say("Name %s would stand for %s, skipping file\n", name.c_str(), hidden.c_str());
+    note_failed_file();
+    return true;
 }
 
 } // namespace vasket

@@ -80,22 +80,39 @@ struct image_name {
     std::string file;         // the host file
     kind k = kind::single_sided;
     int selector = -1;        // the side (0 or 1) or image number; -1 when none was given
+    std::string number;       // the selector's digits as messages show them: no leading zeros
+    std::string missing;      // refused because this file, named before a selector, does not exist
 
     bool double_sided() const { return k == kind::double_sided; }
     // The name as the user would write it for one side or image: "game.dsd:2".
     std::string shown(int side_or_image) const;
 };
 
-// True for a name ending in ".dsd", in any letter case.
+// True for a name ending in ".dsd", or in ".dsd" and any run of "%" (the
+// backups -min keeps of such an image), in any letter case.
 bool is_double_sided_name(const std::string& name);
 // True for a name ending in ".mmb", in any letter case.
 bool is_container_name(const std::string& name);
 
-// Splits `name` into file and selector. Drive numbers 0 and 2 (and 1) choose the
-// sides of a double-sided image. A selector on another kind of file, or a side that
-// does not exist, gives the one-line message in `refusal` and a result with an
-// empty file name.
-image_name parse_image_name(const std::string& name, std::string& refusal);
+// Splits `name` into file and selector: the digits after the last colon, any
+// number of them, leading zeros included. Drive numbers 0 and 2 (and 1) choose
+// the sides of a double-sided image. A refused name gives the one-line message
+// in `refusal` and a result with an empty file name: a selector on a
+// single-sided image, a side that does not exist, another word after the colon
+// of an existing double-sided image or MMB file, and a selector after a file
+// that does not exist unless its kind takes one ("cannot be opened"; for a
+// command that `makes` a missing image, the refusal of the selector).
+image_name parse_image_name(const std::string& name, std::string& refusal, bool makes = false);
+
+// What a new file of this name would hide: "a side of games.dsd", "an image of
+// beeb.mmb" for names the rules above read as a side or an image (since an
+// existing file is always that file); empty for any other name.
+std::string image_name_shadowed(const std::string& name);
+// Ends the run with a one-line message when a new file named `name` would do that.
+void refuse_shadowing_name(const std::string& name);
+// For a command that goes on with its next file: says so in one line ("...,
+// skipping file"), counts the file as not done and returns true.
+bool skipped_as_shadowing(const std::string& name);
 
 // The side a command that works on one side takes: the side named, or side 0.
 side_layout chosen_side(const image_name& name);

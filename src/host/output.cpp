@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <string>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@ namespace vasket {
 
 namespace {
 bool file_failed = false;
+std::string failure_context;
 
 bool stdout_is_terminal()
 {
@@ -92,8 +94,14 @@ void say_to(std::FILE* out, const char* format, ...)
     va_end(args);
 }
 
+void set_failure_context(std::string text)
+{
+    failure_context = std::move(text);
+}
+
 void fail(const char* format, ...)
 {
+    say("%s", failure_context.c_str());
     va_list args;
     va_start(args, format);
     write_formatted(stdout, format, args);

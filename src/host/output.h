@@ -36,6 +36,10 @@ struct wrong_arguments : end_of_run {};
 // say(), then end the run with exit status 1.
 [[noreturn, gnu::format(printf, 1, 2)]] void fail(const char* format, ...);
 
+// Text that fail() says before its message, to tell where the run was (the side
+// of a double-sided image whose listing goes into a file); empty for none.
+void set_failure_context(std::string text);
+
 // A file of ours that could not be created, written or renamed, where the run
 // goes on with the next one after its message: the run then ends with status 1,
 // not 0, so that a script sees that not everything was done.

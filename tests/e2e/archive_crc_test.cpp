@@ -3,6 +3,9 @@
 // published CRC-16/XMODEM values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "support/run_vasket.h"
 
 TEST(Icrc, VerdictForEachWrittenFormAndRecordedCrc)
@@ -165,4 +168,54 @@ TEST(Xcrc, NoCatalogue)
     const outcome r = run_vasket(dir, {"-xcrc"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "__CATALOG__ couldn't be opened\n");
+}
+
+namespace {
+// CRC-16/XMODEM, bit by bit: polynomial 0x1021, starting at 0.
+unsigned xmodem(const std::string& bytes)
+{
+    unsigned crc = 0;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) != 0 ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+    }
+    return crc;
+}
+
+std::string hex4(unsigned crc)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", crc);
+    return text;
+}
+} // namespace
+
+// Every byte of a host file counts, also those past the first 64 KiB.
+TEST(ArchiveCrc, HostFilesLongerThan64KiBAreReadWhole)
+{
+    std::string data(100003, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>((i * 7 + i / 65536 * 11 + 3) & 0xFF);
+    const std::string crc = hex4(xmodem(data));
+    const std::string first_64k = hex4(xmodem(data.substr(0, 65536)));
+    ASSERT_NE(crc, first_64k);
+
+    scratch_dir dir;
+    dir.write("BIG", data);
+    dir.write("BIG.inf", "$.BIG 0 0");
+    // -y adds the CRC, -icrc agrees with it and refuses the CRC of the first 64 KiB.
+    EXPECT_EQ(run_vasket(dir, {"-y", "BIG"}).out, "Bestand BIG       ($.BIG    ) CRC added\n");
+    EXPECT_EQ(dir.read("BIG.inf"), "$.BIG          0      0  CRC=" + crc);
+    EXPECT_EQ(run_vasket(dir, {"-icrc", "BIG"}).out, "bestand BIG       ($.BIG    ) CRC in orde\n");
+    dir.write("OLD", data);
+    dir.write("OLD.inf", "$.OLD 0 0 CRC=" + first_64k);
+    const outcome wrong = run_vasket(dir, {"-icrc", "OLD"});
+    EXPECT_EQ(wrong.out, "bestand OLD       ($.OLD    ) CRC wrong, found: " + first_64k + ", calculated: " + crc + "\n");
+    // -x records it in __CATALOG__, -xcrc checks it there.
+    EXPECT_EQ(run_vasket(dir, {"-x", "BIG"}).status, 0);
+    EXPECT_EQ(dir.read("__CATALOG__"), "$.BIG              0      0  186A3     CRC=" + crc + "\n");
+    EXPECT_EQ(run_vasket(dir, {"-xcrc"}).out, "file $.BIG     CRC all right\n");
+    dir.write("__CATALOG__", "$.BIG              0      0  186A3     CRC=" + first_64k + "\n");
+    EXPECT_NE(run_vasket(dir, {"-xcrc"}).out, "file $.BIG     CRC all right\n");
 }

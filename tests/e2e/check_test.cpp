@@ -165,7 +165,7 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
                          "d.dsd:2: file $.LONG (slot 0) runs past the end of the image: it needs 4512 bytes, "
                          "the image holds 2560\n"
                          "beeb.mmb:3: shorter than 512 bytes (0 bytes): no catalogue\n"
-                         "File good.ssd is not a double-sided image: no side can be chosen\n");
+                         "good.ssd:2: File good.ssd is not a double-sided image: no side can be chosen\n");
     EXPECT_EQ(r.err, "");
     std::map<std::string, std::string> after;
     for (const std::string& f : dir.files())
@@ -175,6 +175,68 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
     const outcome sound = run_vasket(dir, {"-check", "good.ssd", "d.dsd:0"});
     EXPECT_EQ(sound.status, 0);
     EXPECT_EQ(sound.out, "good.ssd: sound\nd.dsd:0: sound\n");
+    // A name that is refused is a problem, when all else is sound too.
+    for (const char* option : {"-check", "-json"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(run_vasket(dir, {option, "good.ssd", "good.ssd:2", "d.dsd:0"}).status, 1);
+    }
+}
+
+TEST(Check, ImagesAtTheirLimitsAreSoundAndCountsPastASidesRoomAreNot)
+{
+    scratch_dir dir;
+    // 31 files, the most a catalogue holds.
+    std::vector<test_file> files;
+    for (int i = 0; i < 31; ++i)
+        files.push_back({'$', "F" + std::to_string(i), 0, 0, pattern(300, static_cast<unsigned>(i))});
+    dir.write("full.ssd", image_with(files, "FULL"));
+    // A full image of 800 sectors whose last file, of no length, starts at its sector count.
+    std::string at_end = image_with({{'$', "BIG", 0, 0, pattern(798 * 256, 1)}, {'$', "EMPTY", 0, 0, ""}}, "END");
+    at_end[264 + 7] = static_cast<char>(800 & 0xFF);
+    at_end[264 + 6] = static_cast<char>((at_end[264 + 6] & 0xFC) | (800 >> 8));
+    at_end.resize(800 * 256, '\0');
+    dir.write("end.ssd", at_end);
+    // Catalogues that declare 1023 sectors on a side of 800 and in an MMB image.
+    dir.write("d.dsd", interleave(image_with({}, "", 800), image_with({}, "", 1023)));
+    std::string beeb(8192, '\0');
+    for (int i = 0; i < 511; ++i)
+        beeb[16 * (i + 1) + 15] = '\xF0';
+    beeb[16 + 15] = '\x0F';
+    beeb += image_with({}, "", 1023);
+    dir.write("beeb.mmb", beeb);
+
+    const outcome r = run_vasket(dir, {"-check", "full.ssd", "end.ssd", "d.dsd", "beeb.mmb"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "full.ssd: sound\n"
+                     "end.ssd: sound\n"
+                     "d.dsd:0: sound\n"
+                     "d.dsd:2: sector count 1023 is more than the 800 sectors this kind of image holds\n"
+                     "beeb.mmb:0: sector count 1023 is more than the 800 sectors this kind of image holds\n");
+    EXPECT_EQ(run_vasket(dir, {"-check", "full.ssd", "end.ssd"}).status, 0);
+}
+
+// Names that differ only after a zero byte are different names, and every byte is shown.
+TEST(Check, EveryByteOfANameIsShown)
+{
+    scratch_dir dir;
+    dir.write("z.ssd", image_with({{'$', std::string("A\0B", 3), 0, 0, "1"},
+                                   {'$', std::string("A\0C", 3), 0, 0, "2"},
+                                   {'$', std::string("AB\0\0\0\0\0", 7), 0, 0, "3"}}));
+
+    const outcome check = run_vasket(dir, {"-check", "z.ssd"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "z.ssd: file $.AB\\x00\\x00\\x00\\x00\\x00 (slot 0) has bytes outside printable ASCII in its name\n"
+                         "z.ssd: file $.A\\x00C (slot 1) has bytes outside printable ASCII in its name\n"
+                         "z.ssd: file $.A\\x00B (slot 2) has bytes outside printable ASCII in its name\n");
+
+    const json_value all = parse_json(run_vasket(dir, {"-json", "z.ssd"}).out, true);
+    ASSERT_EQ(all.size(), 1u);
+    const json_value& files = all.at(0).at("files");
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.at(0).at("name").string(), std::string("$.AB\0\0\0\0\0", 9));
+    EXPECT_EQ(files.at(1).at("name").string(), std::string("$.A\0C", 5));
+    EXPECT_EQ(files.at(2).at("name").string(), std::string("$.A\0B", 5));
 }
 
 TEST(Check, NamesThatDifferOnlyInLetterCaseAreTheSameNameForEveryLetter)

@@ -538,6 +538,17 @@ TEST(MmbSlots, ImagesOfTheSecondChunkOfAnExtendedFileUseItsOwnTable)
     EXPECT_EQ(run_vasket(dir, {"-c", "x.mmb"}).out, "MMB file x.mmb, 1022 images\n" + column_header +
                                                          " 600  SECOND CHUNK  read-only\n" + footer({0, 1, 600, 3}, 1));
     EXPECT_EQ(run_vasket(dir, {"-mrm", "x.mmb", "1022"}).out, "File x.mmb has no image 1022: its last image is 1021\n");
+
+    // Image 1000, of four digits, is image 489 of chunk 1, and an image command edits it there.
+    const long entry_1000 = chunk + 16 * 490;
+    const long start_1000 = chunk + table + 489 * slot_bytes;
+    ASSERT_EQ(run_vasket(dir, {"-mput", "x.mmb", "1000", "img.ssd"}).status, 0);
+    EXPECT_EQ(run_vasket(dir, {"-title", "x.mmb:1000", "THOUSAND"}).status, 0);
+    EXPECT_EQ(read_range(dir, "x.mmb", entry_1000, 16), std::string("THOUSAND\0\0\0\0\0\0\0\x0F", 16));
+    EXPECT_EQ(read_range(dir, "x.mmb", start_1000, 8), "THOUSAND");
+    EXPECT_EQ(read_range(dir, "x.mmb", start_1000 + 256, 4), std::string(4, '\0'));
+    const std::string listed = run_vasket(dir, {"-crc", "x.mmb:1000"}).out;
+    EXPECT_EQ(listed.substr(listed.find("\n800 ") + 1), run_vasket(dir, {"-crc", "img.ssd"}).out.substr(20));
 }
 
 TEST(MmbSlots, EachTableChangeIsOneWriteToTheFile)
@@ -712,7 +723,7 @@ TEST(MmbImages, ACommandOnAnImageDoesWhatItDoesOnThatImageTakenOut)
         EXPECT_EQ(after.substr(table, slot_bytes), beeb.substr(table, slot_bytes)) << "image 0";
         EXPECT_EQ(after.substr(table + 2 * slot_bytes), beeb.substr(table + 2 * slot_bytes)) << "image 2";
         if (std::string(c.what) == "compact") {
-            EXPECT_EQ(in_place.read("beeb.mmb:1%"), beeb.substr(table + slot_bytes, slot_bytes));
+            EXPECT_EQ(in_place.read("beeb.mmb.1%"), beeb.substr(table + slot_bytes, slot_bytes));
         }
     }
 }
@@ -735,6 +746,15 @@ TEST(MmbImages, ImagesThatCannotBeChangedAreRefusedAndTheFileKept)
         {{"-80", "beeb.mmb:1"}, "Image beeb.mmb:1 keeps its size: an MMB image holds 800 sectors\n"},
         {{"-new", "beeb.mmb"}, "File beeb.mmb is an MMB file: -mnew makes a blank one, -mput puts an image into it\n"},
         {{"-a", "none.mmb:0", "NEW"}, "File none.mmb cannot be opened\n\n"},
+        // Image numbers with any number of digits, shown without leading zeros.
+        {{"-c", "beeb.mmb:000000000003"}, "Image beeb.mmb:3 is unformatted\n"},
+        {{"-c", "beeb.mmb:1234567"}, "File beeb.mmb has no image 1234567: its last image is 510\n"},
+        {{"-crc", "beeb.mmb:00123456789012"}, "File beeb.mmb has no image 123456789012: its last image is 510\n"},
+        {{"-check", "beeb.mmb:0000600"}, "beeb.mmb:600: File beeb.mmb has no image 600: its last image is 510\n"},
+        // Words that are no image number.
+        {{"-c", "beeb.mmb:x7"}, "Selector \"x7\" of beeb.mmb is not an image number\n"},
+        {{"-d", "beeb.mmb:-1", "RO"}, "Selector \"-1\" of beeb.mmb is not an image number\n"},
+        {{"-c", "beeb.mmb:1 "}, "Selector \"1 \" of beeb.mmb is not an image number\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -752,6 +772,59 @@ TEST(MmbImages, ImagesThatCannotBeChangedAreRefusedAndTheFileKept)
     scratch_dir dir;
     dir.write("beeb.mmb", beeb);
     EXPECT_EQ(run_vasket(dir, {"-c", "beeb.mmb:2"}).status, 0);
+}
+
+TEST(MmbImages, LeadingZerosNameTheSameImage)
+{
+    scratch_dir dir;
+    dir.write("beeb.mmb", three_images());
+    const outcome plain = run_vasket(dir, {"-crc", "beeb.mmb:1"});
+    ASSERT_EQ(plain.status, 0);
+    EXPECT_EQ(run_vasket(dir, {"-crc", "beeb.mmb:0000000000001"}).out, plain.out);
+    EXPECT_EQ(run_vasket(dir, {"-check", "beeb.mmb:0000000000001"}).out, "beeb.mmb:1: sound\n");
+}
+
+// FAT and exFAT, where MMB files live, take no ":" in a name.
+TEST(MmbImages, TheBackupOfACompactedImageIsAnImageFileOfAPlainName)
+{
+    scratch_dir dir;
+    const std::string beeb = three_images();
+    dir.write("beeb.mmb", beeb);
+    const std::string before = run_vasket(dir, {"-crc", "beeb.mmb:1"}).out;
+
+    const outcome r = run_vasket(dir, {"-min", "beeb.mmb:001"});
+
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"beeb.mmb", "beeb.mmb.1%"}));
+    EXPECT_EQ(dir.read("beeb.mmb.1%"), beeb.substr(table + slot_bytes, slot_bytes));
+    // It is read as the single-sided image it is.
+    EXPECT_EQ(run_vasket(dir, {"-crc", "beeb.mmb.1%"}).out, before);
+    EXPECT_EQ(run_vasket(dir, {"-check", "beeb.mmb.1%"}).out, "beeb.mmb.1%: sound\n");
+}
+
+// Image 0 is not the last: a file that runs past its end is cut there, and the
+// bytes of image 1 after it are never taken for the file's.
+TEST(MmbImages, AFileRunningPastItsImageStopsAtTheImagesEnd)
+{
+    std::string zero = image_with({{'$', "PAST", 0, 0, std::string(20 * 256, 'p')}}, "ZERO");
+    // The file starts at sector 790 (0x316): 10 of its 20 sectors are in the image.
+    zero[256 + 8 + 6] = static_cast<char>((zero[256 + 8 + 6] & 0xFC) | 3);
+    zero[256 + 8 + 7] = 0x16;
+    zero = padded(zero.substr(0, 512));
+    zero.replace(790 * 256, 10 * 256, std::string(10 * 256, 'p'));
+    const std::string one = padded(image_with({{'$', "ONE", 0, 0, std::string(5000, '1')}}, "ONE"));
+
+    scratch_dir dir;
+    dir.write("beeb.mmb", mmb_with({{0, 0x0F, "ZERO", zero}, {1, 0x0F, "ONE", one}}));
+
+    const outcome crc = run_vasket(dir, {"-crc", "beeb.mmb:0"});
+    EXPECT_EQ(crc.status, 1);
+    EXPECT_TRUE(crc.out.ends_with("unexpected end of the diskimage at file $.PAST\n\n")) << crc.out;
+
+    const outcome e = run_vasket(dir, {"-e", "beeb.mmb:0"});
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.out, "unexpected end of the diskimage at file $.PAST\n\n");
+    EXPECT_EQ(dir.read("beeb.0.$_PAST"), std::string(10 * 256, 'p'));
 }
 
 TEST(MmbImages, ExtractionNamesTheFilesAfterTheImageAndKeepsTheFile)
@@ -1199,6 +1272,7 @@ TEST(MmbPut, AnImageOfAnyNameGoesInAsTheBytesTheOtherCommandsGiveForIt)
     } cases[] = {
         {"g.dsd:2", {"-splitds", "sd", "g.dsd"}, "g.1", "SIDE ONE"},
         {"g.dsd:0", {"-splitds", "sd", "g.dsd"}, "g.0", "SIDE ZERO"},
+        {"g.dsd%:2", {"-splitds", "sd", "g.dsd%"}, "g.1", "SIDE ONE"}, // the backup -min keeps
         {"other.mmb:7", {"-mget", "other.mmb", "7", "out.ssd"}, "out.ssd", "SEVEN"},
         {"plain.ssd", {}, "plain.ssd", "SIDE ZERO"},
         {"b.mmb:0", {"-mget", "b.mmb", "0", "out.ssd"}, "out.ssd", "MINE"},
@@ -1207,6 +1281,7 @@ TEST(MmbPut, AnImageOfAnyNameGoesInAsTheBytesTheOtherCommandsGiveForIt)
         SCOPED_TRACE(c.source);
         scratch_dir dir;
         dir.write("g.dsd", interleave(side0, side1));
+        dir.write("g.dsd%", interleave(side0, side1));
         dir.write("other.mmb", mmb_with({{7, 0x00, "SEVEN", seven}}));
         dir.write("plain.ssd", side0);
         const std::string before = mmb_with({{0, 0x0F, "MINE", mine}, {3, 0x0F, "OLD", padded(disc("OLD", "o"))}});

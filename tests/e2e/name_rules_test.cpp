@@ -194,3 +194,59 @@ TEST(NoDuplicateNames, AddingANameAlreadyOnTheImageSkipsThatFileOnly)
         EXPECT_EQ(dir.files(), c.left);
     }
 }
+
+// An existing file is always that file, so a new file named like a side or an
+// image of one would hide it from every command: no output takes such a name.
+TEST(ImageNames, NoNewFileTakesANameThatStandsForASideOrAnImage)
+{
+    // A one-chunk MMB table with image 1 formatted, and a file of its image.
+    std::string mmb(8192, '\0');
+    for (int i = 0; i < 511; ++i)
+        mmb[16 * (i + 1) + 15] = '\xF0';
+    mmb[32 + 15] = '\x0F';
+    mmb += std::string(204800, '\0') + image_with({{'$', "ONE", 0, 0, "1"}});
+    const std::string ssd = image_with({{'$', "GAME", 0, 0, "game"}});
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    } cases[] = {
+        {{"-mget", "b.mmb", "1", "b.mmb:5"}, "", "Name b.mmb:5 would stand for an image of b.mmb: no file is made under it\n"},
+        {{"-mget", "b.mmb", "1", "x.MMB:0007"}, "", "Name x.MMB:0007 would stand for an image of x.MMB: no file is made under it\n"},
+        {{"-interss", "sd", "s.ssd", "s.ssd", "games.dsd:2"}, "",
+         "Name games.dsd:2 would stand for a side of games.dsd: no file is made under it\n"},
+        {{"-interss", "sd", "s.ssd", "s.ssd", "g.Dsd%:0"}, "", "Name g.Dsd%:0 would stand for a side of g.Dsd%: no file is made under it\n"},
+        // A name typed at the name-clash question: the file is skipped.
+        {{"-e", "s.ssd"}, "n\nb.mmb:5\n",
+         "bestand s.$_GAME -> s.$_GAME:\n  overwrite/rename new file/rename existing file/skip?(o/n/e/s)new name?"
+         "Name b.mmb:5 would stand for an image of b.mmb, skipping file\n"},
+        {{"-e", "s.ssd"}, "e\ngames.DSD:2\n",
+         "bestand s.$_GAME -> s.$_GAME:\n  overwrite/rename new file/rename existing file/skip?(o/n/e/s)new name?"
+         "Name games.DSD:2 would stand for a side of games.DSD, skipping file\n"},
+        // The host names -y and -x make from a DFS name.
+        {{"-y", "A"}, "", "Name a.mmb:5 would stand for an image of a.mmb, skipping file\n"},
+        {{"-x", "D"}, "", "Name $.b.dsd:2 would stand for a side of $.b.dsd, skipping file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        scratch_dir dir;
+        dir.write("b.mmb", mmb);
+        dir.write("s.ssd", ssd);
+        dir.write("s.$_GAME", "old");
+        dir.write("A", "a");
+        dir.write("A.inf", "$.a.mmb:5 0 0");
+        dir.write("D", "d");
+        dir.write("D.inf", "$.b.dsd:2 0 0");
+        const std::vector<std::string> before = dir.files();
+
+        const outcome r = run_vasket(dir, c.args, c.input);
+
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        std::vector<std::string> after = dir.files();
+        std::erase(after, "s.cat"); // the listing of -e, which stands for no image
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(dir.read("b.mmb"), mmb);
+        EXPECT_EQ(dir.read("s.$_GAME"), "old");
+    }
+}

@@ -67,7 +67,7 @@ expect_line() { # expected words, then the line
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd && mkdir games
+cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd 'two.DSD%' && mkdir games
 "$bin" -new beeb.ssd && "$bin" -mnew beeb.mmb && "$bin" -mput beeb.mmb 5 beeb.ssd >/dev/null &&
     "$bin" -mput beeb.mmb 12 beeb.ssd >/dev/null && rm beeb.ssd || { echo "no MMB file made"; failed=1; }
 
@@ -114,6 +114,7 @@ expect 'games games.$_ELITE games.ssd' -interss dd ga
 expect 'games games.$_ELITE games.ssd' -c ga
 expect 'notes' -a games.ssd n
 expect 'two.dsd two.dsd:0 two.dsd:2' -crc two.dsd
+expect 'two.DSD% two.DSD%:0 two.DSD%:2' -d 'two.DSD%'
 expect 'two.dsd' -interss sd two.dsd
 expect 'games games.$_ELITE games.ssd' -mput beeb.mmb 3 ga
 expect 'games.$_ELITE' -icrc 'games.$'

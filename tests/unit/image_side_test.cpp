@@ -89,6 +89,10 @@ TEST(ImageName, ASelectorChoosesASideOnlyOfADoubleSidedImage)
         {"g.dsd:1", "g.dsd", 1, false},  {"g.dsd:3", "", -1, true},      {"g.ssd:0", "", -1, true},
         {"b.mmb:300", "b.mmb", 300, false}, {dir.at("odd:2"), dir.at("odd:2"), -1, false},
         {"g.dsd:", "g.dsd:", -1, false}, {"g.dsd:x", "g.dsd:x", -1, false},
+        // The backups of -min, leading zeros, and numbers of any length.
+        {"g.dsd%:2", "g.dsd%", 1, false}, {"g.DsD%%:0", "g.DsD%%", 0, false}, {"g.ssd%:0", "", -1, true},
+        {"g.dsd:0002", "g.dsd", 1, false}, {"b.mmb:0000000000007", "b.mmb", 7, false},
+        {"b.mmb:1234567", "b.mmb", 1234567, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +101,22 @@ TEST(ImageName, ASelectorChoosesASideOnlyOfADoubleSidedImage)
         EXPECT_EQ(n.file, c.file);
         EXPECT_EQ(n.selector, c.selector);
         EXPECT_EQ(!refusal.empty(), c.refused);
+    }
+}
+TEST(ImageName, OnlyNamesOfASideOrAnImageAreShadowing)
+{
+    const struct {
+        const char* name;
+        const char* hidden;
+    } cases[] = {
+        {"games.dsd:2", "a side of games.dsd"}, {"g.DSD%:0", "a side of g.DSD%"}, {"g.dsd:9", "a side of g.dsd"},
+        {"b.mmb:0005", "an image of b.mmb"},    {"b.MMB:1", "an image of b.MMB"}, {"g.dsd:x", ""},
+        {"g.ssd:2", ""},                        {"b.mmb:", ""},                   {"beeb.mmb.12%", ""},
+        {":2", ""},                             {"b.mmb", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vasket::image_name_shadowed(c.name), c.hidden);
     }
 }
 } // namespace
