@@ -1,5 +1,6 @@
 // Micro-benchmarks of the two inner loops every listing runs: the file CRC over
-// a file's bytes, and the reading of a full catalogue.
+// a file's bytes, and the reading of a full catalogue; and what the lock adds
+// to the opening of an image.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "commands/BBC_CRC.h"
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "support/image_builder.h"
 
 namespace {
@@ -72,6 +74,29 @@ void read_full_catalogue(benchmark::State& state)
     std::filesystem::remove(name);
 }
 BENCHMARK(read_full_catalogue);
+
+// An image opened and closed as every image command opens it, with its lock and
+// the test that the name still names it, against the plain opening.
+template <bool locked>
+void open_image_file(benchmark::State& state)
+{
+    const std::string name = (std::filesystem::temp_directory_path() / "vasket_micro_bench_open.ssd").string();
+    {
+        const std::string image = image_with({}, "OPEN");
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        std::fwrite(image.data(), 1, image.size(), f);
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        vasket::byte_file file = locked ? vasket::open_image(name, vasket::byte_file::mode::read_write,
+                                                             vasket::image_access::change)
+                                        : vasket::byte_file(name, vasket::byte_file::mode::read_write);
+        benchmark::DoNotOptimize(file.get_stream());
+    }
+    std::filesystem::remove(name);
+}
+BENCHMARK(open_image_file<false>)->Name("open_image_plain");
+BENCHMARK(open_image_file<true>)->Name("open_image_locked");
 
 } // namespace
 

@@ -46,6 +46,8 @@ mkdir files && (
 mkdir crc && for i in $(seq 1 500); do cp full.ssd "crc/$i.ssd"; done
 mapfile -t crc_images < <(seq -f '%g.ssd' 1 500)
 (cd files && quiet "$vasket" -a ../small.ssd F01)
+# An empty image, for the runs at once.
+quiet "$vasket" -new empty.ssd
 
 # -e: what one extraction leaves, as a tar file for the reference.
 mkdir once && cp full.ssd once/ && (cd once && quiet "$vasket" -e full.ssd && rm full.ssd && tar -cf ../full.tar .)
@@ -235,6 +237,15 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line prep b 'rm -rf rc_b && mkdir rc_b'
   repeat 20 a rc_a "$vasket" -mrecat @.mmb
   repeat 20 b rc_b cp "$work/table.8k" @.mmb
+
+  # 30 runs of -a started at once, as xargs -P starts them: onto one image, where
+  # each run waits for the lock of the one before it, against 30 runs onto 30
+  # images of their own, which never wait.
+  line case "30 -a runs on one image at once, 20 times vs on 30" "$rounds" 1.5
+  line prep a 'rm -rf lock_a && mkdir lock_a && for i in $(seq 1 20); do cp empty.ssd lock_a/$i.ssd; done'
+  line prep b 'rm -rf lock_b && mkdir lock_b && for i in $(seq 1 20); do for f in $(seq -w 1 30); do cp empty.ssd lock_b/$i.$f.ssd; done; done'
+  repeat 20 a lock_a sh -c "for f in \$(seq -w 1 30); do '$vasket' -a @.ssd ../files/F\$f >/dev/null & done; wait"
+  repeat 20 b lock_b sh -c "for f in \$(seq -w 1 30); do '$vasket' -a @.\$f.ssd ../files/F\$f >/dev/null & done; wait"
 
   line case "-crc of a full .dsd, 200 times vs -crc of its sides" "$rounds" 1.25
   repeat 200 a . "$vasket" -crc full.dsd

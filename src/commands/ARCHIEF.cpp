@@ -3,6 +3,7 @@
 #include "ARCHIEF.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "BBC_CRC.h"
 #include "archive/host_names.h"
@@ -51,18 +52,36 @@ void cleanup(int argc, char* argv[], int options)
         // 6. Settle the host name. "./GAME" already is GAME: nothing to rename.
         //    A file that is replaced is kept aside until the new info file stands.
         rename_steps steps;
-        const auto rename_step = [&](const std::string& from, const std::string& to) {
-            if (steps.move(from, to))
-                return true;
+        const auto cannot_rename = [&](const std::string& from, const std::string& to) {
             note_failed_file();
             say("File %s cannot be renamed to %s, skipping file %s\n", from.c_str(), to.c_str(), archive.c_str());
             return false;
         };
+        const auto rename_step = [&](const std::string& from, const std::string& to) {
+            return steps.move(from, to) || cannot_rename(from, to);
+        };
+        // Onto a name found free: a file another run put there meanwhile stays.
+        const auto free_step = [&](const std::string& from, const std::string& to) {
+            if (steps.move_to_free_name(from, to))
+                return true;
+            if (errno != EEXIST)
+                return cannot_rename(from, to);
+            say("File %s already exists, skipping file %s\n", to.c_str(), archive.c_str());
+            note_failed_file();
+            return false;
+        };
         const bool renamed = archive != host && !same_file(archive, host);
-        if (renamed && !name_taken(host)) {
-            if (!rename_step(archive, host))
+        // A name found free and taken by another run before the rename is asked
+        // about as any taken name.
+        bool clash = renamed && name_taken(host);
+        if (renamed && !clash && !steps.move_to_free_name(archive, host)) {
+            if (errno != EEXIST) {
+                cannot_rename(archive, host);
                 continue;
-        } else if (renamed) {
+            }
+            clash = true;
+        }
+        if (clash) {
             const clash_answer answer = overschrijf_vraag(archive, nieuwe_naam);
             if (answer == clash_answer::skip)
                 continue;
@@ -77,7 +96,7 @@ void cleanup(int argc, char* argv[], int options)
                     continue;
                 }
                 host = nieuwe_naam;
-                if (!rename_step(archive, host))
+                if (!free_step(archive, host))
                     continue;
             }
             if (answer == clash_answer::rename_existing) {
@@ -87,11 +106,11 @@ void cleanup(int argc, char* argv[], int options)
                     note_failed_file();
                     continue;
                 }
-                if (!rename_step(host, nieuwe_naam))
+                if (!free_step(host, nieuwe_naam))
                     continue;
-                if (has_info && !rename_step(info_file_name(host), info_file_name(nieuwe_naam)))
+                if (has_info && !free_step(info_file_name(host), info_file_name(nieuwe_naam)))
                     continue;
-                if (!rename_step(archive, host))
+                if (!free_step(archive, host))
                     continue;
             }
         }

@@ -15,6 +15,7 @@
 #include "dfs/mmb.h"
 #include "dfs/dfs_names.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/console.h"
 #include "host/image_side.h"
 #include "host/output.h"
@@ -50,7 +51,7 @@ public:
         if (!refusal.empty())
             fail("%s", refusal.c_str());
         file_ = name.file;
-        image_ = byte_file(name.file, byte_file::mode::read_write);
+        image_ = open_image(name.file, byte_file::mode::read_write, image_access::change);
         if (!image_)
             fail("File %s cannot be opened\n\n", name.file.c_str());
         side_.emplace(image_, side_of(name, image_, side_use::change));

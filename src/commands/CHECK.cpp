@@ -15,6 +15,7 @@
 #include "dfs/mmb.h"
 #include "dfs/image_json.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 
@@ -230,7 +231,7 @@ void examine_name(const std::string& argument, report& r)
         return;
     }
 
-    byte_file file(name.file, byte_file::mode::read);
+    byte_file file = open_image(name.file, byte_file::mode::read, image_access::read);
     if (!file) {
         unopened(name.file);
         return;

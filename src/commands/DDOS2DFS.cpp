@@ -8,6 +8,7 @@
 #include <array>
 
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/console.h"
 #include "host/output.h"
@@ -130,7 +131,7 @@ void split_ddos_image(const std::string& disk)
 {
     // 1-2. The names and the image.
     const std::string basisnaam = ddos_basisnaam(disk);
-    byte_file fpdisk(disk, byte_file::mode::read);
+    byte_file fpdisk = open_image(disk, byte_file::mode::read, image_access::read);
     if (!fpdisk)
         fail("File %s cannot be opened\n\n", disk.c_str());
 

@@ -11,6 +11,7 @@
 #include "dfs/image_sides.h"
 #include "dfs/dfs_names.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 
@@ -29,7 +30,7 @@ void del_from_im(int argc, char* argv[], int options)
     const std::span<char*> list(argv + options + 2, argv + argc);
 
     // 2-3. The image and its tests; a damaged count byte is refused before anything is written.
-    byte_file image_file(disk, byte_file::mode::read_write);
+    byte_file image_file = open_image(disk, byte_file::mode::read_write, image_access::change);
     if (!image_file)
         fail("File %s cannot be opened\n\n", disk.c_str());
     image_side image(image_file, side_of(image_name_given, image_file, side_use::change));

@@ -10,6 +10,7 @@
 
 #include "VASKET.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/console.h"
 #include "host/image_side.h"
 #include "host/output.h"
@@ -67,9 +68,13 @@ void open_output(whole_file& out, const std::string& name)
         fail("File %s cannot be opened\n\n", name.c_str());
 }
 
-// Puts a complete output in place, or reports a write that did not reach it.
+// Puts a complete output in place, or reports a write that did not reach it. An
+// image it replaces is held locked until then, so that a run changing the old
+// image finishes first, and one waiting for it finds the new one. The inputs are
+// closed by then: a run holds no other lock while it waits for this one.
 void commit_output(whole_file& out, const std::string& name)
 {
+    const byte_file old = open_image(name, byte_file::mode::read, image_access::change);
     if (!out.commit())
         fail("File %s cannot be written\n", name.c_str());
 }
@@ -110,12 +115,12 @@ void interss(int argc, char* argv[], int options)
         argument_or_ask(argc, argv, options, 3, "Name of the interleaved diskimage?", name_limit);
 
     // 2-3. Both inputs open before the output is made; equal names share one stream.
-    side_stream fp0{byte_file(side0, byte_file::mode::read)};
+    side_stream fp0{open_image(side0, byte_file::mode::read, image_access::read)};
     if (!fp0.file)
         fail("File %s cannot be opened\n\n", side0.c_str());
     side_stream second;
     if (side1 != side0) {
-        second.file = byte_file(side1, byte_file::mode::read);
+        second.file = open_image(side1, byte_file::mode::read, image_access::read);
         if (!second.file)
             fail("File %s cannot be opened\n\n", side1.c_str());
     }
@@ -136,6 +141,8 @@ void interss(int argc, char* argv[], int options)
         if (!copy_track(fp0, fp1, t, size, fp_inter.file()) || !copy_track(fp1, fp0, t, size, fp_inter.file()))
             break;
     }
+    fp0.file.close();
+    second.file.close();
     commit_output(fp_inter, interleaved);
 }
 
@@ -154,7 +161,7 @@ void splitds(int argc, char* argv[], int options)
     say(" %s > %s + %s\n\n", interleaved.c_str(), side0.c_str(), side1.c_str());
 
     // 3-4. The input, then the two sides, which must not be the input itself.
-    byte_file fp_inter(interleaved, byte_file::mode::read);
+    byte_file fp_inter = open_image(interleaved, byte_file::mode::read, image_access::read);
     if (!fp_inter)
         fail("File %s cannot be opened\n\n", interleaved.c_str());
     refuse_same_file(side0, interleaved);
@@ -173,6 +180,7 @@ void splitds(int argc, char* argv[], int options)
                 input_left = copy_bytes(fp_inter, out->file(), size) == size;
         }
     }
+    fp_inter.close();
     commit_output(fp0, side0);
     commit_output(fp1, side1);
 }

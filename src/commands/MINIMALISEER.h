@@ -1,4 +1,5 @@
-// -min: compacting an image.
+// -min: compacting an image. The caller holds the image open for a change
+// (open_image) until these return, the rename of the new image included.
 #pragma once
 
 #include <string>

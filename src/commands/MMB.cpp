@@ -17,6 +17,7 @@
 #include "dfs/image_sides.h"
 #include "dfs/mmb.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/console.h"
 #include "host/image_side.h"
 #include "host/output.h"
@@ -79,9 +80,11 @@ std::pair<std::string, image_number> file_and_number(int argc, char* argv[], int
     return {std::move(name), number};
 }
 
+// The MMB file, locked for the whole command: shared to read, exclusive to change.
 byte_file open_mmb(const std::string& name, byte_file::mode m)
 {
-    byte_file file(name, m);
+    byte_file file =
+        open_image(name, m, m == byte_file::mode::read ? image_access::read : image_access::change);
     if (!file)
         fail("File %s cannot be opened\n\n", name.c_str());
     return file;
@@ -113,6 +116,9 @@ void close_written(byte_file& file, const std::string& name)
 
 void report_replace(replace_result result, const std::string& name)
 {
+    // Another run made the file since the name was found free.
+    if (result == replace_result::taken)
+        fail("File %s already exists\n", name.c_str());
     if (result == replace_result::not_created)
         fail("File %s cannot be created\n", name.c_str());
     if (result == replace_result::not_written)
@@ -161,11 +167,11 @@ void mmb_new(int argc, char* argv[], int options)
     // zero bytes follow as a gap the host fills with zeros, so the file takes
     // room on the disc only as images are put in.
     const std::vector<std::uint8_t> table = blank_mmb_table(0);
-    report_replace(write_replacing(name, byte_file::mode::create,
-                                   [&table](byte_file& out) {
-                                       out.write(table);
-                                       out.put_at(mmb::chunk_bytes - 1, 0);
-                                   }),
+    report_replace(write_new(name, byte_file::mode::create,
+                             [&table](byte_file& out) {
+                                 out.write(table);
+                                 out.put_at(mmb::chunk_bytes - 1, 0);
+                             }),
                    name);
 }
 
@@ -268,11 +274,11 @@ void mmb_get(int argc, char* argv[], int options)
     image_side from(mmb, image.layout);
     const long held = from.size();
     long copied = 0;
-    report_replace(write_replacing(out, byte_file::mode::create,
-                                   [&](byte_file& to) {
-                                       image_side into(to, single_sided_layout());
-                                       copied = copy_side_bytes(from, 0, into, 0, held);
-                                   }),
+    report_replace(write_new(out, byte_file::mode::create,
+                             [&](byte_file& to) {
+                                 image_side into(to, single_sided_layout());
+                                 copied = copy_side_bytes(from, 0, into, 0, held);
+                             }),
                    out);
     if (copied != held) {
         remove_file(out);

@@ -2,20 +2,25 @@
 // catalogue that declares a sector count, with boot option 3.
 #include "NIEUW_DISKB.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
 namespace vasket {
 
-void new_diskim(const std::string& disk, unsigned size, bool double_sided)
+bool new_diskim(const std::string& disk, unsigned size, bool double_sided, bool only_if_free)
 {
     // 1-2. Any file of that name is replaced without asking, but only by the
-    //      complete new image: until then it stays as it was.
+    //      complete new image: until then it stays as it was. The old image is
+    //      held locked until the new one stands, so that no run writes into it
+    //      meanwhile, and a run that waited for it finds the new one.
+    const byte_file old = open_image(disk, byte_file::mode::read, image_access::change);
     whole_file image(disk);
     if (!image)
         fail("File %s cannot be opened\n\n", disk.c_str());
@@ -35,8 +40,15 @@ void new_diskim(const std::string& disk, unsigned size, bool double_sided)
     }
 
     // 5. A full disc shows here at the latest.
+    if (only_if_free) {
+        const bool made = image.commit_to_free_name();
+        if (!made && errno != EEXIST)
+            fail("File %s cannot be written\n", disk.c_str());
+        return made;
+    }
     if (!image.commit())
         fail("File %s cannot be written\n", disk.c_str());
+    return true;
 }
 
 } // namespace vasket

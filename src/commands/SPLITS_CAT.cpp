@@ -3,6 +3,7 @@
 #include "SPLITS_CAT.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "archive/host_names.h"
 #include "archive/info_file.h"
@@ -53,6 +54,76 @@ std::string catalogue_info_name(const std::string& bbcfile_naam, bool no_bbc_dir
     return name + ".inf";
 }
 
+namespace {
+// The info file of one entry line, under its name or the one the name-clash
+// question gives. A name found free is made as a new file, so that a file that
+// another run put there meanwhile is asked about as any taken name.
+void write_entry_info(const std::string& cat_naam, const std::string& bbcfile_naam, const catalogue_values& v,
+                      bool no_bbc_dir)
+{
+    for (;;) {
+        std::string infofile = catalogue_info_name(bbcfile_naam, no_bbc_dir);
+        bool free_name = !name_taken(infofile);
+        if (!free_name) {
+            std::string nieuwe_naam = infofile;
+            const clash_answer antwoord = overschrijf_vraag(bbcfile_naam, nieuwe_naam);
+            if (antwoord == clash_answer::skip)
+                return;
+            if (antwoord == clash_answer::rename_new)
+                infofile = nieuwe_naam; // the user's choice, replaced if it exists
+            if (antwoord == clash_answer::rename_existing) {
+                // The existing info file must survive under the typed name, and the
+                // catalogue text being read is never moved away.
+                if (same_file(infofile, cat_naam)) {
+                    say("File %s is the catalogue text itself, %s skipped\n", infofile.c_str(),
+                        bbcfile_naam.c_str());
+                    note_failed_file();
+                    return;
+                }
+                if (name_taken(nieuwe_naam)) {
+                    say("File %s already exists, %s skipped\n", nieuwe_naam.c_str(), bbcfile_naam.c_str());
+                    note_failed_file();
+                    return;
+                }
+                if (!rename_to_free_name(infofile, nieuwe_naam)) {
+                    note_failed_file();
+                    if (errno == EEXIST)
+                        say("File %s already exists, %s skipped\n", nieuwe_naam.c_str(), bbcfile_naam.c_str());
+                    else
+                        say("Info file %s cannot be renamed to %s, %s skipped\n", infofile.c_str(),
+                            nieuwe_naam.c_str(), bbcfile_naam.c_str());
+                    return;
+                }
+                free_name = true; // until another run takes it
+            }
+        }
+
+        // The catalogue text is never replaced, whatever name the answer gave it:
+        // the files are compared, so a link or another spelling is caught.
+        if (same_file(infofile, cat_naam)) {
+            say("File %s is the catalogue text itself, %s skipped\n", infofile.c_str(), bbcfile_naam.c_str());
+            note_failed_file();
+            return;
+        }
+
+        const std::optional<std::uint16_t> crc =
+            v.args == 3 ? std::optional<std::uint16_t>(v.crc) : std::nullopt;
+        const std::string line = catalogue_split_form(bbcfile_naam, v.load, v.exec, v.locked, crc);
+        const replace_result written =
+            free_name ? write_new(infofile, byte_file::mode::text_create,
+                                  [&line](byte_file& out) { out.write(text_bytes(line)); })
+                      : (write_text_replacing(infofile, line) ? replace_result::done : replace_result::not_written);
+        if (written == replace_result::taken)
+            continue;
+        if (written != replace_result::done) {
+            note_failed_file();
+            say("Info file %s cannot be created\n", infofile.c_str());
+        }
+        return;
+    }
+}
+} // namespace
+
 void split_cat(int argc, char* argv[], int options, const std::string& optread_line)
 {
     // 1. The catalogue text's name and the letter #.
@@ -79,51 +150,7 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
             continue;
         }
 
-        std::string infofile = catalogue_info_name(bbcfile_naam, no_bbc_dir);
-        if (name_taken(infofile)) {
-            std::string nieuwe_naam = infofile;
-            const clash_answer antwoord = overschrijf_vraag(bbcfile_naam, nieuwe_naam);
-            if (antwoord == clash_answer::skip)
-                continue;
-            if (antwoord == clash_answer::rename_new)
-                infofile = nieuwe_naam; // the user's choice, replaced if it exists
-            if (antwoord == clash_answer::rename_existing) {
-                // The existing info file must survive under the typed name, and the
-                // catalogue text being read is never moved away.
-                if (same_file(infofile, cat_naam)) {
-                    say("File %s is the catalogue text itself, %s skipped\n", infofile.c_str(),
-                        bbcfile_naam.c_str());
-                    note_failed_file();
-                    continue;
-                }
-                if (name_taken(nieuwe_naam)) {
-                    say("File %s already exists, %s skipped\n", nieuwe_naam.c_str(), bbcfile_naam.c_str());
-                    note_failed_file();
-                    continue;
-                }
-                if (!rename_file(infofile, nieuwe_naam)) {
-                    note_failed_file();
-                    say("Info file %s cannot be renamed to %s, %s skipped\n", infofile.c_str(),
-                        nieuwe_naam.c_str(), bbcfile_naam.c_str());
-                    continue;
-                }
-            }
-        }
-
-        // The catalogue text is never replaced, whatever name the answer gave it:
-        // the files are compared, so a link or another spelling is caught.
-        if (same_file(infofile, cat_naam)) {
-            say("File %s is the catalogue text itself, %s skipped\n", infofile.c_str(), bbcfile_naam.c_str());
-            note_failed_file();
-            continue;
-        }
-
-        const std::optional<std::uint16_t> crc =
-            v.args == 3 ? std::optional<std::uint16_t>(v.crc) : std::nullopt;
-        if (!write_text_replacing(infofile, catalogue_split_form(bbcfile_naam, v.load, v.exec, v.locked, crc))) {
-            note_failed_file();
-            say("Info file %s cannot be created\n", infofile.c_str());
-        }
+        write_entry_info(cat_naam, bbcfile_naam, v, no_bbc_dir);
     }
 
     // 4. fpcat closes itself.

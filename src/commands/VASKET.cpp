@@ -25,6 +25,7 @@
 #include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 
@@ -178,61 +179,76 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
     // A name that is empty, or names the folder itself, or holds a zero byte is no file name.
     bool usable = !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
 
-    // 3. The name clash; only the archive file's name is tested.
-    clash_answer answer = clash_answer::overwrite;
-    std::string nieuwe_naam = extract;
-    if (usable && can_open_for_reading(extract))
-        answer = overschrijf_vraag(extract, nieuwe_naam);
-    if (answer == clash_answer::skip)
-        return false;
-    if (answer == clash_answer::rename_new) {
-        extract = nieuwe_naam; // the typed name is used as typed
-        usable = true;
+    // 3. The name clash; only the archive file's name is tested. A name found free
+    //    is made as a new file, so that a file another run put there meanwhile is
+    //    never written over: the name is then asked about as any taken name.
+    const std::string given = extract;
+    for (;;) {
+        extract = given;
+        clash_answer answer = clash_answer::overwrite;
+        std::string nieuwe_naam = extract;
+        bool free_name = usable && !file_exists(extract);
+        if (usable && can_open_for_reading(extract))
+            answer = overschrijf_vraag(extract, nieuwe_naam);
+        if (answer == clash_answer::skip)
+            return false;
+        if (answer == clash_answer::rename_new) {
+            extract = nieuwe_naam; // the typed name is used as typed
+            usable = true;
+        }
+        const std::string info_naam = info_file_name(extract);
+        if (refused_target(extract, x))
+            return false;
+        if ((s.info || answer == clash_answer::rename_existing) && refused_target(info_naam, x))
+            return false;
+
+        // Answer 3 moves the existing pair aside; it never writes over a file, and a
+        // failed move leaves the entry unwritten rather than the old file lost.
+        if (answer == clash_answer::rename_existing) {
+            const std::string moved_info = info_file_name(nieuwe_naam);
+            const bool has_info = file_exists(info_naam);
+            const std::string* taken = file_exists(nieuwe_naam)            ? &nieuwe_naam
+                                       : has_info && file_exists(moved_info) ? &moved_info
+                                                                             : nullptr;
+            if (taken != nullptr) {
+                say("File %s already exists, skipping file\n", taken->c_str());
+                note_failed_file();
+                return false;
+            }
+            // The names found free are taken only while free.
+            const bool moved = rename_to_free_name(extract, nieuwe_naam);
+            if (!moved || (has_info && !rename_to_free_name(info_naam, moved_info))) {
+                if (errno == EEXIST)
+                    say("File %s already exists, skipping file\n", (moved ? moved_info : nieuwe_naam).c_str());
+                else
+                    say("File %s cannot be renamed, skipping file\n", extract.c_str());
+                note_failed_file();
+                return false;
+            }
+            free_name = true; // until another run takes it
+        }
+
+        // 4. The copy, complete before it replaces a file of its name, so that a write
+        // that fails loses nothing; an image that ends inside the file ends the run,
+        // and the bytes copied so far then stand under the archive file's name.
+        const auto copy = [&](byte_file& archive) {
+            read_dfs_file(image, e, [&archive](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
+        };
+        const replace_result copied = !usable   ? replace_result::not_created
+                                      : free_name ? write_new(extract, byte_file::mode::create, copy)
+                                                  : write_replacing(extract, byte_file::mode::create, copy);
+        if (copied == replace_result::taken)
+            continue;
+        if (copied != replace_result::done) {
+            say(copied == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
+                                                      : "Archive file %s cannot be written, skipping file\n",
+                extract.c_str());
+            note_failed_file();
+            return false;
+        }
+        break;
     }
     const std::string info_naam = info_file_name(extract);
-    if (refused_target(extract, x))
-        return false;
-    if ((s.info || answer == clash_answer::rename_existing) && refused_target(info_naam, x))
-        return false;
-
-    // Answer 3 moves the existing pair aside; it never writes over a file, and a
-    // failed move leaves the entry unwritten rather than the old file lost.
-    if (answer == clash_answer::rename_existing) {
-        const std::string moved_info = info_file_name(nieuwe_naam);
-        const bool has_info = file_exists(info_naam);
-        const std::string* taken = file_exists(nieuwe_naam)            ? &nieuwe_naam
-                                   : has_info && file_exists(moved_info) ? &moved_info
-                                                                         : nullptr;
-        if (taken != nullptr) {
-            say("File %s already exists, skipping file\n", taken->c_str());
-            note_failed_file();
-            return false;
-        }
-        if (!rename_file(extract, nieuwe_naam) || (has_info && !rename_file(info_naam, moved_info))) {
-            say("File %s cannot be renamed, skipping file\n", extract.c_str());
-            note_failed_file();
-            return false;
-        }
-    }
-
-    // 4. The copy, complete before it replaces a file of its name, so that a write
-    // that fails loses nothing; an image that ends inside the file ends the run,
-    // and the bytes copied so far then stand under the archive file's name.
-    const replace_result copied =
-        usable ? write_replacing(extract, byte_file::mode::create,
-                                 [&](byte_file& archive) {
-                                     read_dfs_file(image, e, [&archive](std::span<const std::uint8_t> bytes) {
-                                         archive.write(bytes);
-                                     });
-                                 })
-               : replace_result::not_created;
-    if (copied != replace_result::done) {
-        say(copied == replace_result::not_created ? "Archive file %s cannot be created, skipping file\n"
-                                                  : "Archive file %s cannot be written, skipping file\n",
-            extract.c_str());
-        note_failed_file();
-        return false;
-    }
 
     // 5. The info file, with the CRC from a second read of the bytes; the old one
     // is replaced only by a complete one.
@@ -418,8 +434,8 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
 
     // Letter r deletes the image only when every file of it and the listing were
     // written in full: otherwise the image may hold the only copy of a file. One
-    // side of a double-sided image leaves the other on it.
-    image.close();
+    // side of a double-sided image leaves the other on it. The image stays open,
+    // and locked, until it is gone, so that a run waiting for it finds no image.
     if (s.extr && s.remove_disk && !extr_list && entries > 0) {
         if (!both_sides && name.double_sided())
             say("Diskimage %s kept, its other side is still on it\n", x.disk.c_str());
@@ -513,19 +529,30 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     const std::string catalogus = basisnaam + ".cat";
 
     // 8-10. The image must open for reading; -a makes it when there is none (but
-    //       never an MMB file, whose images -mput puts in).
-    byte_file image(disk, byte_file::mode::read);
+    //       never an MMB file, whose images -mput puts in). A command that changes
+    //       the image, replaces it or deletes it holds it locked from here to its
+    //       end, readers share the lock; the command's own opening of the image
+    //       by name then finds the same file.
+    const bool changes = s.add || s.expand != 0 || s.min || (s.extr && s.remove_disk);
+    const image_access access = changes ? image_access::change : image_access::read;
+    byte_file image = open_image(disk, byte_file::mode::read, access);
     if (s.add) {
         if (!image) {
             // A file that exists but cannot be read is never replaced by an empty
-            // image; a link that points nowhere is no image, and gets one.
-            if (inside_container(name) || (file_exists(disk) && kind_of(disk) != file_kind::dangling_link))
+            // image; a link that points nowhere is no image, and gets one. An image
+            // that another run made meanwhile is taken as it is.
+            const file_kind kind = kind_of(disk);
+            if (inside_container(name))
                 fail("File %s cannot be opened\n\n", disk.c_str());
-            new_diskim(disk, 800, name.double_sided());
-            say("New diskimage made\n");
+            if (kind == file_kind::none || kind == file_kind::dangling_link) {
+                if (new_diskim(disk, 800, name.double_sided(), kind != file_kind::dangling_link))
+                    say("New diskimage made\n");
+            }
+            image = open_image(disk, byte_file::mode::read, access);
+            if (!image)
+                fail("File %s cannot be opened\n\n", disk.c_str());
         }
         const side_layout side = side_of(name, image, side_use::change);
-        image.close();
         add_to_image(disk, side, options, argc, argv, s.remove_file, s.info);
         return 0;
     }
@@ -536,16 +563,21 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
 
     // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
     // An image without a full stop is its own basisnaam and so is never the target.
+    // A folder that another run made between the search and the making is its
+    // own: the search goes on from there.
     if (s.extr && s.extr_dir) {
+        const std::string wanted = basisnaam;
         rename_sequential(basisnaam);
-        make_directory(basisnaam);
+        for (int tries = 0; !make_directory(basisnaam) && file_exists(basisnaam) && tries < 100; ++tries) {
+            basisnaam = wanted;
+            rename_sequential(basisnaam);
+        }
     }
 
     // 12. Size changes make no size test. An image of an MMB file fills its slot.
     if (s.expand != 0) {
         if (inside_container(name))
             fail("Image %s keeps its size: an MMB image holds 800 sectors\n", name.shown(name.selector).c_str());
-        image.close();
         // Named without a side, a double-sided image is sized on both: a disc has
         // the same tracks on each side.
         const bool both_sides = name.double_sided() && name.selector < 0;
@@ -558,7 +590,6 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     if (s.min) {
         if (image_side(image, side).size() < dfs::catalogue_bytes)
             fail("nothing on the diskimage\n\n");
-        image.close();
         if (inside_container(name))
             min_in_container(disk, side, name.selector);
         else

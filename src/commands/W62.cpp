@@ -10,6 +10,7 @@
 #include "VASKET.h"
 #include "dfs/catalogue.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
@@ -30,7 +31,7 @@ void split_w62_image(const std::string& image)
 
     // 3. The image; without both catalogues whole it is not split at all. The
     //    image is renamed base.w1 at the end, which must not replace another file.
-    byte_file fpdisk(image, byte_file::mode::read);
+    byte_file fpdisk = open_image(image, byte_file::mode::read, image_access::change);
     if (!fpdisk)
         fail("Failed to open watford 62 file image\n");
     if (file_exists(disk1) && !same_file(disk1, image))
@@ -60,8 +61,8 @@ void split_w62_image(const std::string& image)
     }
 
     // 8. The image itself becomes the first DFS image; a file put under that
-    //    name meanwhile is not replaced either.
-    fpdisk.close();
+    //    name meanwhile is not replaced either. The image stays locked until it
+    //    has its new name, so that a run waiting for it finds it gone.
     const bool renamed = same_file(disk1, image) ? rename_file(image, disk1) : rename_to_free_name(image, disk1);
     if (!renamed)
         fail("Watford 62 file image %s cannot be renamed to %s\n", image.c_str(), disk1.c_str());

@@ -4,6 +4,7 @@
 #include "XBEEB.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdint>
 
@@ -139,16 +140,36 @@ void xbeeb(int argc, char* argv[], int options)
         // its own line stands.
         const bool same = archive == bbcfile_naam || same_file(archive, bbcfile_naam);
         rename_steps steps;
-        const auto move_archive = [&] {
-            if (steps.move(archive, bbcfile_naam))
-                return true;
+        const auto cannot_move = [&] {
             note_failed_file();
             say("File %s cannot be renamed to %s, skipping file\n", archive.c_str(), bbcfile_naam.c_str());
             return false;
         };
+        const auto move_archive = [&] { return steps.move(archive, bbcfile_naam) || cannot_move(); };
+        // Onto a name found free: a file another run put there meanwhile stays.
+        const auto move_to_free_name = [&] {
+            if (steps.move_to_free_name(archive, bbcfile_naam))
+                return true;
+            if (errno != EEXIST)
+                return cannot_move();
+            say("File %s already exists, skipping file %s\n", bbcfile_naam.c_str(), archive.c_str());
+            note_failed_file();
+            return false;
+        };
         bool moved = false;
         bool rewritten = false; // __CATALOG__ rewritten for answer 1; its old form is __CATALOG__%
-        if (!same && name_taken(bbcfile_naam)) {
+        // A name found free and taken by another run before the move is asked
+        // about as any taken name.
+        bool clash = !same && name_taken(bbcfile_naam);
+        if (!same && !clash) {
+            moved = steps.move_to_free_name(archive, bbcfile_naam);
+            if (!moved && errno != EEXIST) {
+                cannot_move();
+                continue;
+            }
+            clash = !moved;
+        }
+        if (clash) {
             const clash_answer answer = overschrijf_vraag(archive, nieuwe_naam);
             if (answer == clash_answer::skip)
                 continue;
@@ -179,10 +200,13 @@ void xbeeb(int argc, char* argv[], int options)
             if (answer == clash_answer::rename_new)
                 bbcfile_naam = nieuwe_naam;
             if (answer == clash_answer::rename_existing) {
-                if (!rename_file(bbcfile_naam, nieuwe_naam)) {
+                if (!rename_to_free_name(bbcfile_naam, nieuwe_naam)) {
                     note_failed_file();
-                    say("File %s cannot be renamed to %s, skipping file %s\n", bbcfile_naam.c_str(),
-                        nieuwe_naam.c_str(), archive.c_str());
+                    if (errno == EEXIST)
+                        say("File %s already exists, skipping file %s\n", nieuwe_naam.c_str(), archive.c_str());
+                    else
+                        say("File %s cannot be renamed to %s, skipping file %s\n", bbcfile_naam.c_str(),
+                            nieuwe_naam.c_str(), archive.c_str());
                     continue;
                 }
                 if (!rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam)) {
@@ -193,7 +217,7 @@ void xbeeb(int argc, char* argv[], int options)
         }
 
         // 9. Move the archive file to its DFS name.
-        if (!same && !moved && !move_archive())
+        if (!same && !moved && !move_to_free_name())
             continue;
         if (!same)
             say("renamed file %s to %s\n", archive.c_str(), bbcfile_naam.c_str());

@@ -369,7 +369,13 @@ bool rename_to_free_name(const std::string& from, const std::string& to)
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     // A file system that cannot refuse to replace gets the test made just before.
-    return (errno == EINVAL || errno == ENOSYS) && !file_exists(to) && std::rename(from.c_str(), to.c_str()) == 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (file_exists(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool remove_file(const std::string& name)

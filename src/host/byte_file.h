@@ -102,7 +102,7 @@ bool same_file(const std::string& a, const std::string& b);
 // Rename, delete and create a directory, without throwing; true on success.
 bool rename_file(const std::string& from, const std::string& to);
 bool remove_file(const std::string& name);
-// A rename that never replaces: false when `to` is taken.
+// A rename that never replaces: false when `to` is taken (errno EEXIST).
 bool rename_to_free_name(const std::string& from, const std::string& to);
 bool make_directory(const std::string& name);
 

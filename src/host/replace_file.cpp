@@ -59,7 +59,7 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
     bool written = false;
     {
         byte_file out(target, new_file);
-        for (int tries = 0; !out && tries < 100 && file_exists(target); ++tries) {
+        for (int tries = 0; !out && tries < 100 && errno == EEXIST; ++tries) {
             replacing = true;
             target = free_name_beside(name);
             out = byte_file(target, new_file);
@@ -87,6 +87,21 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
     return replace_result::done;
 }
 
+replace_result write_new(const std::string& name, byte_file::mode m, const std::function<void(byte_file&)>& fill)
+{
+    byte_file out(name, m == byte_file::mode::text_create ? byte_file::mode::text_create_new
+                                                           : byte_file::mode::create_new);
+    if (!out)
+        return errno == EEXIST ? replace_result::taken : replace_result::not_created;
+    // A run that ends while the bytes are written leaves those written so far.
+    fill(out);
+    if (!out.close()) {
+        remove_file(name);
+        return replace_result::not_written;
+    }
+    return replace_result::done;
+}
+
 whole_file::whole_file(std::string name, bool devices_in_place) : name_(std::move(name))
 {
     const file_kind kind = kind_of(name_);
@@ -102,8 +117,8 @@ whole_file::whole_file(std::string name, bool devices_in_place) : name_(std::mov
     for (int tries = 0; !file_ && tries < 100; ++tries) {
         temp_ = free_name_beside(name_);
         file_ = byte_file(temp_, byte_file::mode::create_new);
-        if (!file_ && !file_exists(temp_))
-            break; // not taken meanwhile: the folder refuses new files
+        if (!file_ && errno != EEXIST)
+            break; // not taken by another run meanwhile: the folder refuses new files
     }
     if (!file_) {
         temp_.clear();
@@ -123,14 +138,26 @@ whole_file::~whole_file()
 
 bool whole_file::commit()
 {
+    return put_in_place(true);
+}
+
+bool whole_file::commit_to_free_name()
+{
+    return put_in_place(false);
+}
+
+bool whole_file::put_in_place(bool replacing)
+{
     if (!file_)
         return false;
     const bool written = file_.close();
     if (temp_.empty())
         return written;
     const std::string temp = std::exchange(temp_, std::string());
-    if (!written || !rename_file(temp, name_)) {
+    if (!written || !(replacing ? rename_file(temp, name_) : rename_to_free_name(temp, name_))) {
+        const int why = written ? errno : EIO;
         remove_file(temp);
+        errno = why;
         return false;
     }
     return true;
@@ -218,8 +245,14 @@ bool rename_steps::move(const std::string& from, const std::string& to)
 {
     // A rename onto a directory fails on its own, and one onto the same file does nothing.
     if (name_taken(to) && !same_file(from, to) && !is_directory(to)) {
-        const std::string aside = free_name_beside(to);
-        if (!rename_file(to, aside)) {
+        // The aside name is taken only while free: another run may take it first.
+        std::string aside = free_name_beside(to);
+        bool moved = rename_to_free_name(to, aside);
+        for (int tries = 0; !moved && errno == EEXIST && tries < 100; ++tries) {
+            aside = free_name_beside(to);
+            moved = rename_to_free_name(to, aside);
+        }
+        if (!moved) {
             undo();
             return false;
         }
@@ -228,6 +261,18 @@ bool rename_steps::move(const std::string& from, const std::string& to)
     }
     if (!rename_file(from, to)) {
         undo();
+        return false;
+    }
+    done_.push_back({from, to});
+    return true;
+}
+
+bool rename_steps::move_to_free_name(const std::string& from, const std::string& to)
+{
+    if (!rename_to_free_name(from, to)) {
+        const int why = errno;
+        undo();
+        errno = why;
         return false;
     }
     done_.push_back({from, to});

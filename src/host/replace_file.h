@@ -20,9 +20,14 @@ bool write_text_replacing(const std::string& name, const std::string& text);
 // a free name is written at once, and removed again when the writing fails. A
 // run that ends while `fill` is writing (end_run) first puts the bytes written
 // so far in place under `name`.
-enum class replace_result { done, not_created, not_written };
+enum class replace_result { done, not_created, not_written, taken };
 replace_result write_replacing(const std::string& name, byte_file::mode m,
                                const std::function<void(byte_file&)>& fill);
+
+// The same for a name meant to be free: it is made as a new file and never
+// taken over. `taken` when a file stands under it (another run may have made it
+// since the name was looked at); nothing is then written.
+replace_result write_new(const std::string& name, byte_file::mode m, const std::function<void(byte_file&)>& fill);
 
 // An output that appears whole or not at all. It is written under a free
 // temporary name beside `name` and takes the name only at commit(), replacing
@@ -42,8 +47,13 @@ public:
     byte_file& file() { return file_; }
     // true when every byte reached the file and it stands under its name.
     bool commit();
+    // The same for a name meant to be free: a file that another run put under it
+    // meanwhile is never replaced; the output is then removed, and errno is EEXIST.
+    bool commit_to_free_name();
 
 private:
+    bool put_in_place(bool replacing);
+
     std::string name_;
     std::string temp_; // empty when the name itself is written, or nothing is pending
     byte_file file_;
@@ -69,6 +79,10 @@ class rename_steps {
 public:
     // false when a rename fails; every step made so far is then undone.
     bool move(const std::string& from, const std::string& to);
+    // A move onto a name meant to be free, which never replaces a file put there
+    // meanwhile: false, with errno EEXIST, when one stands there; the steps made
+    // so far are then undone too.
+    bool move_to_free_name(const std::string& from, const std::string& to);
     void undo();
     void keep();
 

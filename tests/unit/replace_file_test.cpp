@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -136,4 +137,42 @@ TEST(KeepAsBackup, TheBackupIsASecondNameOfTheFileAndReplacesAnOldOne)
     EXPECT_EQ(vasket::keep_as_backup(dir.at("img"), dir.at("dir%")), vasket::backup_result::not_replaced);
     EXPECT_EQ(vasket::keep_as_backup(dir.at("none"), dir.at("none%")), vasket::backup_result::not_made);
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"dir%", "dir%/inside", "img", "img%"}));
+}
+
+// A name found free that another run has taken meanwhile: each way of writing
+// or moving onto a name meant to be free leaves the file found there as it was,
+// says why (taken, EEXIST), and leaves no temporary file behind.
+TEST(FreeName, AFileThatAnotherRunPutThereIsNeverTakenOver)
+{
+    scratch_dir dir;
+    const std::string taken = dir.at("taken");
+
+    dir.write("taken", "theirs");
+    EXPECT_EQ(vasket::write_new(taken, byte_file::mode::create, fill_new), vasket::replace_result::taken);
+    EXPECT_EQ(dir.read("taken"), "theirs");
+    EXPECT_EQ(vasket::write_new(dir.at("free"), byte_file::mode::create, fill_new), vasket::replace_result::done);
+    EXPECT_EQ(dir.read("free"), "new");
+
+    {
+        vasket::whole_file out(taken);
+        ASSERT_TRUE(out);
+        fill_new(out.file());
+        errno = 0;
+        EXPECT_FALSE(out.commit_to_free_name());
+        EXPECT_EQ(errno, EEXIST);
+    }
+    EXPECT_EQ(dir.read("taken"), "theirs");
+
+    // A move onto it undoes the moves made before it, too.
+    dir.write("a", "a");
+    dir.write("b", "b");
+    vasket::rename_steps steps;
+    ASSERT_TRUE(steps.move_to_free_name(dir.at("a"), dir.at("a2")));
+    errno = 0;
+    EXPECT_FALSE(steps.move_to_free_name(dir.at("b"), taken));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(dir.read("a"), "a");
+    EXPECT_EQ(dir.read("b"), "b");
+    EXPECT_EQ(dir.read("taken"), "theirs");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"a", "b", "free", "taken"}));
 }
