@@ -125,6 +125,15 @@ done
 quiet "$vasket" -interss sd full.ssd full.ssd full.dsd
 quiet "$vasket" -splitds sd full.dsd
 
+# A BBC BASIC program of about 20 KB, tokenised by vasket from its text, on an
+# image, and 200 copies each of the text and of the program for -txt2bas and -bas2txt.
+awk 'BEGIN { for (i = 1; i <= 420; i++)
+  printf "%d IF X%%=%d THEN PRINT \"LINE %d\";X%%:GOTO %d ELSE A$=STR$(I%%)\n", 10 * i, i, i, 10 * i + 10 }' > prog.bas
+quiet "$vasket" -txt2bas prog.bas
+quiet "$vasket" -a prog.ssd prog
+quiet "$vasket" -type prog.ssd prog > /dev/null
+text_copies() { echo "rm -rf $1 && mkdir $1 && for i in \$(seq 1 200); do cp $2 $1/\$i$3; done"; }
+
 # The cases, in the runner's tab-separated lines; in a repeated line, @ stands
 # for the number of the repetition.
 line() { local IFS=$'\t'; echo "$*"; }
@@ -251,6 +260,29 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   repeat 200 a . "$vasket" -crc full.dsd
   repeat 200 b . "$vasket" -crc full.0
   repeat 200 b . "$vasket" -crc full.1
+
+  # The BASIC program: listed, typed and dumped from the image against cat and od
+  # of it as a file of its own; turned into text against cp writing a file of
+  # that size, and its text tokenised against cat.
+  line case "-list of a 20 KB BASIC program, 200 times vs cat" "$rounds" 1.5
+  repeat 200 a . "$vasket" -list prog.ssd prog
+  repeat 200 b . cat prog
+  line case "-type of it, 200 times vs cat" "$rounds" 1.5
+  repeat 200 a . "$vasket" -type prog.ssd prog
+  repeat 200 b . cat prog
+  line case "-dump of it, 200 times vs od -A x -t x1z" "$rounds" 1.5
+  repeat 200 a . "$vasket" -dump prog.ssd prog
+  repeat 200 b . od -A x -t x1z -v prog
+  line case "-bas2txt of it, 200 times vs cp" "$rounds" 1.5
+  line prep a "$(text_copies b2t_a prog '')"
+  line prep b "$(text_copies b2t_b prog '')"
+  repeat 200 a b2t_a "$vasket" -bas2txt @
+  repeat 200 b b2t_b cp @ @.bas
+  line case "-txt2bas of its text, 200 times vs cat" "$rounds" 1.5
+  line prep a "$(text_copies t2b_a prog.bas .bas)"
+  line prep b "$(text_copies t2b_b prog.bas .bas)"
+  repeat 200 a t2b_a "$vasket" -txt2bas @.bas
+  repeat 200 b t2b_b cat @.bas
 
   line case "peak memory: -c of a 511-image MMB file vs cat" "$rounds" 2 rss
   line a . "$vasket" -c full.mmb

@@ -3,6 +3,7 @@
 #include "command_table.h"
 
 #include "commands/ARCHIEF.h"
+#include "commands/BASIC_TEXT.h"
 #include "commands/BBC_CRC.h"
 #include "commands/CATALOGUE_EDIT.h"
 #include "commands/CHECK.h"
@@ -95,6 +96,15 @@ constexpr command table[] = {
      "-check IMAGE...", "check images for damage", ""},
     {"-json", "", with_status<json_images>, disc_images, side_or_mmb_image, true, files,
      "-json IMAGE...", "index images as JSON", ""},
+    {"-list", "", plain<list_programs>, disc_images, side_or_mmb_image, false, files,
+     "-list IMAGE DFSNAME...", "print BBC BASIC programs as LIST prints them",
+     "Usage: vasket -list IMAGE DFSNAME..."},
+    {"-type", "", plain<type_texts>, disc_images, side_or_mmb_image, false, files,
+     "-type IMAGE DFSNAME...", "print text files (CR, LF, CR LF, LF CR end a line)",
+     "Usage: vasket -type IMAGE DFSNAME..."},
+    {"-dump", "", plain<dump_files>, disc_images, side_or_mmb_image, false, files,
+     "-dump IMAGE DFSNAME...", "print files in hexadecimal, as hexdump -C does",
+     "Usage: vasket -dump IMAGE DFSNAME..."},
 
     // -c of an MMB file is the -c above, which tells the two apart by the name;
     // this row only lists it here in --help.
@@ -151,6 +161,15 @@ constexpr command table[] = {
      "-x ARCHIVE...", "turn archive files into an xbeeb directory (here)", ""},
     {"-xcrc", "", plain<xcrc>, archive_files, no_image, false, no_arguments,
      "-xcrc", "check the CRCs of the xbeeb directory here", ""},
+    {"-bas2txt", "", plain<bas2txt>, archive_files, no_image, false, files,
+     "-bas2txt ARCHIVE...",
+     "write each BASIC program as the text ARCHIVE.bas;\n"
+     "bytes LIST cannot show as themselves as \\xHH", ""},
+    {"-txt2bas", "", plain<txt2bas>, archive_files, no_image, false, files,
+     "-txt2bas TEXT...",
+     "tokenise NAME.bas or NAME.txt into the program\n"
+     "NAME, with NAME.inf (its DFS name and addresses\n"
+     "kept, else $.NAME FFFF1900 FFFF8023)", "Usage: vasket -txt2bas TEXT..."},
 
     {"-V", "", print_version, information, no_image, false, no_arguments,
      "-V, --version", "show the version", ""},

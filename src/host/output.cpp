@@ -86,6 +86,21 @@ void say(const char* format, ...)
     va_end(args);
 }
 
+void show_text(std::string_view text)
+{
+    if (!stdout_is_terminal()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return;
+    }
+    std::string shown(text);
+    for (char& c : shown) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\n') || (u >= 0x7F && u <= 0x9F))
+            c = '?';
+    }
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+}
+
 void say_to(std::FILE* out, const char* format, ...)
 {
     va_list args;

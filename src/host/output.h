@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace vasket {
 
@@ -25,6 +26,11 @@ struct wrong_arguments : end_of_run {};
 // are shown as "?", so a title or name read from a file cannot drive the screen;
 // into files and pipes every byte goes as it is.
 [[gnu::format(printf, 1, 2)]] void say(const char* format, ...);
+
+// Standard output for text read from a file (a program's listing, a text file):
+// as say(), and on a terminal the bytes 0x80-0x9F too, which some terminals take
+// as controls, are shown as "?".
+void show_text(std::string_view text);
 
 // Any stream: standard error, the listing file, info files, __CATALOG__.
 // Output to stdout goes through the same terminal rule as say().

@@ -772,6 +772,57 @@ std::vector<std::string> crash_everywhere(const std::string& strace, const std::
     return bad;
 }
 
+// -bas2txt and -txt2bas: the text, the program and its info file each appear
+// whole or not at all, and the files they were made from stay.
+std::vector<crash_case> text_cases()
+{
+    using namespace std::string_literals;
+    //   10 PRINT "HI"  and  20 GOTO 10
+    const std::string program = "\x0D\x00\x0A\x0B \xF1 \"HI\"\x0D\x00\x14\x0B \xE5 \x8D\x54\x4A\x40\x0D\xFF"s;
+    const std::string text = "   10 PRINT \"HI\"\n   20 GOTO 10\n";
+    const std::string old_info = "$.PROG FF1900 FF8023 CRC=0000";
+    // The info file written anew: its name and addresses kept, the CRC new.
+    const auto new_info = [](verdict& v, const std::string& name, const std::string& start,
+                             const std::optional<std::string>& old) {
+        if (!v.has(name))
+            return;
+        const std::string got = v.read(name);
+        v.expect((old && got == *old) || (got.starts_with(start + " CRC=") && got.size() == start.size() + 9),
+                 name + " stands cut short or wrong");
+    };
+    return {
+        {"-bas2txt over an older text", {{"PROG", program}, {"PROG.bas", "old"}}, {"-bas2txt", "PROG"}, "o\n",
+         [=](verdict& v) {
+             v.whole("PROG", program);
+             v.output("PROG.bas", text, "old");
+         },
+         {"PROG.bas"}},
+        {"-bas2txt, the older text renamed", {{"PROG", program}, {"PROG.bas", "old"}}, {"-bas2txt", "PROG"},
+         "e\nOLD.bas\n",
+         [=](verdict& v) {
+             v.whole("PROG", program);
+             v.expect(v.read("PROG.bas") == "old" || v.read("OLD.bas") == "old", "the older text is lost");
+             v.output("PROG.bas", text, "old");
+         },
+         {"OLD.bas", "PROG.bas"}},
+        {"-txt2bas over an older program", {{"PROG.bas", text}, {"PROG", "old"}, {"PROG.inf", old_info}},
+         {"-txt2bas", "PROG.bas"}, "o\n",
+         [=](verdict& v) {
+             v.whole("PROG.bas", text);
+             v.output("PROG", program, "old");
+             new_info(v, "PROG.inf", "$.PROG    FF1900 FF8023", old_info);
+         },
+         {}},
+        {"-txt2bas of a new program", {{"new.bas", text}}, {"-txt2bas", "new.bas"}, "",
+         [=](verdict& v) {
+             v.whole("new.bas", text);
+             v.output("new", program);
+             new_info(v, "new.inf", "$.new     FFFF1900 FFFF8023", {});
+         },
+         {"new", "new.inf"}},
+    };
+}
+
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -861,4 +912,9 @@ TEST_F(Crash, ADeleteThatFailsIsReportedAndTheFileStays)
         EXPECT_TRUE(r.out.ends_with(c.last_line)) << r.out;
         EXPECT_TRUE(dir.exists(c.stays));
     }
+}
+
+TEST_F(Crash, ProgramTextsAndProgramsAppearWholeOrNotAtAll)
+{
+    expect_whole_everywhere(text_cases());
 }

@@ -522,6 +522,8 @@ TEST(ManyRuns, ARunWaitsForALockHeldOnItsImage)
         {{"-min", "x.ssd"}, LOCK_EX, true, ""},
         {{"-c", "x.ssd"}, LOCK_EX, true, ""},
         {{"-c", "x.ssd"}, LOCK_SH, false, ""},
+        {{"-dump", "x.ssd", "F01"}, LOCK_EX, true, ""},
+        {{"-type", "x.ssd", "F01"}, LOCK_SH, false, ""},
         {{"-a", "x.ssd", "A00"}, LOCK_SH, true, "adding file A00\n\n"},
         {{"-er", "x.ssd"}, LOCK_SH, true, ""},
     };
@@ -660,3 +662,24 @@ TEST(ManyRuns, ExtractionsIntoNewFoldersTakeAFolderEach)
     }
 }
 } // namespace
+
+// Two -txt2bas runs at once whose texts give one program name (P.bas and
+// P.txt): the program is one of the two, never written over by the other, its
+// info file holds its CRC, and the run that found the name taken was asked.
+TEST(ManyRuns, TwoTextsOfOneProgramNameWriteNoFileOverAnother)
+{
+    for (int round = 0; round < 10; ++round) {
+        scratch_dir dir;
+        dir.write("P.bas", "10 PRINT \"BAS\"\n");
+        dir.write("P.txt", "10 PRINT \"TXT\"\n20 END\n");
+        const std::vector<outcome> done =
+            run_together(dir, {run_spec({"-txt2bas", "P.bas"}, "s\n"), run_spec({"-txt2bas", "P.txt"}, "s\n")});
+        int asked = 0;
+        for (const outcome& o : done)
+            asked += o.out.find("overwrite/rename") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(asked, 1) << "round " << round;
+        const outcome crc = run_vasket(dir, {"-icrc", "P"});
+        EXPECT_NE(crc.out.find("CRC in orde"), std::string::npos) << crc.out;
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"P", "P.bas", "P.inf", "P.txt"})) << "round " << round;
+    }
+}

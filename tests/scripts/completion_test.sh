@@ -122,7 +122,7 @@ expect '' -V ''
 expect '' -xcrc ''
 expect '--help --version' --
 expect '' --help ''
-expect '-title' -t
+expect '-title -txt2bas -type' -t
 expect '-unlock' -u
 expect 'games games.$_ELITE games.ssd' -lock ga
 expect '0 1 2 3' -opt games.ssd ''

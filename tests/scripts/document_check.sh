@@ -71,7 +71,8 @@ check "the completion's word list" all < <(bash -c 'source "$1"; COMP_WORDS=(vas
     printf "%s\n" "${COMPREPLY[@]}"' - "$completion")
 
 # A command with a usage line prints it when an argument is missing: after the
-# image or MMB file alone, or, for a command of that name only, one too many.
+# image or MMB file alone, or, for a command of that name only, one too many
+# (nothing at all for one that takes a list alone).
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
@@ -85,7 +86,10 @@ for word in "${words[@]}"; do
     read -ra parts <<<"${usage#Usage: }"
     [[ ${parts[0]} == vasket ]] && parts=("${parts[@]:1}")
     args=("$word" "$name")
-    ((${#parts[@]} <= 2)) && args+=(x)
+    # A list alone after the word (-txt2bas TEXT...) is missing when nothing follows.
+    if ((${#parts[@]} <= 2)); then
+        [[ ${parts[-1]} == *... ]] && args=("$word") || args+=(x)
+    fi
     out=$("$bin" "${args[@]}" </dev/null)
     status=$?
     if [[ $out != "$usage" || $status != 1 ]]; then
