@@ -485,7 +485,7 @@ TEST(CatalogueEdit, ImagesWithoutAUsableCatalogueAreRefused)
     }
 }
 
-TEST(CatalogueEdit, NewOptionWordsAreExactAndTakeNoDesignWord)
+TEST(CatalogueEdit, NewOptionWordsAreExactAndTakeNoOlderWord)
 {
     for (const char* word : {"-Title", "-titles", "-op", "-LOCK", "-locks", "-unl", "-rename", "-help", "--Help",
                              "--versions"}) {
