@@ -9,6 +9,7 @@
 #include "archive/host_names.h"
 #include "archive/info_file.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
@@ -48,6 +49,9 @@ void cleanup(int argc, char* argv[], int options)
         if (skipped_as_shadowing(host))
             continue;
         std::string nieuwe_naam = host;
+        // Runs in this directory take turns with each file, from the test of its
+        // host name to its new info file.
+        const folder_lock pair_lock(host);
 
         // 6. Settle the host name. "./GAME" already is GAME: nothing to rename.
         //    A file that is replaced is kept aside until the new info file stands.

@@ -418,6 +418,10 @@ void txt2bas(int argc, char* argv[], int options)
         }
         const file_bytes stored = basic::write_program(program.lines);
 
+        // Runs writing into the same folder take turns with each program, from
+        // its info file read to its new one.
+        const folder_lock pair_lock(archive);
+
         // 3. The info file's name and addresses, read before anything moves.
         const std::optional<program_info> info = info_for(archive);
         if (!info) {

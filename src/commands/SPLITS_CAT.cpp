@@ -9,6 +9,7 @@
 #include "archive/info_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
@@ -61,6 +62,9 @@ namespace {
 void write_entry_info(const std::string& cat_naam, const std::string& bbcfile_naam, const catalogue_values& v,
                       bool no_bbc_dir)
 {
+    // Runs writing into the same folder take turns with each info file, from the
+    // test of its name to the file.
+    const folder_lock info_lock(catalogue_info_name(bbcfile_naam, no_bbc_dir));
     for (;;) {
         std::string infofile = catalogue_info_name(bbcfile_naam, no_bbc_dir);
         bool free_name = !name_taken(infofile);

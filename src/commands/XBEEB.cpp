@@ -12,6 +12,7 @@
 #include "archive/info_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
@@ -103,6 +104,9 @@ void xbeeb(int argc, char* argv[], int options)
 {
     // 1. The list, less the info files in it.
     for (const std::string& archive : archive_file_list(argc, argv, options)) {
+        // Runs in this directory take turns with each file, from its name to its
+        // line of __CATALOG__.
+        const folder_lock pair_lock(catalogus);
         // 2-4. The archive file (only tested), then the info file and its line.
         if (!archive_file_opens(archive))
             continue;

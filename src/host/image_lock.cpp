@@ -1,8 +1,10 @@
 #include "host/image_lock.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vasket {
 
@@ -36,6 +38,28 @@ byte_file open_image(const std::string& name, byte_file::mode m, image_access ac
             return file;
         // Replaced or removed while this run waited: what stands under the name now.
     }
+}
+
+folder_lock::folder_lock(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    while (flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+}
+
+folder_lock::~folder_lock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 } // namespace vasket
