@@ -162,7 +162,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
     const mmb_table table = read_mmb_table(file);
     const mmb_shape& shape = table.shape;
     const std::vector<std::string> damage = name.selector < 0 ? mmb_table_problems(table) : std::vector<std::string>{};
-    const auto label_of = [&](int n) {
+    const auto slot_label = [&](int n) {
         image_index label;
         label.name = n < 0 ? argument : name.shown(n);
         label.file = name.file;
@@ -172,7 +172,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         return label;
     };
     const auto refused = [&](int n, const std::string& why) {
-        image_index label = label_of(n);
+        image_index label = slot_label(n);
         std::string line = why;
         if (line.ends_with('\n'))
             line.pop_back();
@@ -195,7 +195,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
             continue;
         }
         image_side side(file, image.layout);
-        examine(side, label_of(n), r, &table);
+        examine(side, slot_label(n), r, &table);
         ++examined;
     }
     // An MMB file without a formatted image has nothing to check, and says so.
