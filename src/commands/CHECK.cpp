@@ -131,12 +131,22 @@ std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const cata
     return crcs;
 }
 
+// An image whose reading failed half way: a problem of its own, in place of
+// whatever its bytes so far would have given.
+void unreadable(image_index label, report& r)
+{
+    label.problems.assign(1, "cannot be read");
+    label.catalogue = nullptr;
+    label.crcs.clear();
+    r.image(label);
+}
+
 // One image: a single-sided image, a side of a double-sided one, or an image
 // inside a container. `label` names it; its problems and catalogue are
 // filled in here. An image of an MMB file comes with its table and number,
 // and a table title that differs from its catalogue's is a problem.
 void examine(image_side& side, image_index label, report& r, const mmb_table* table = nullptr)
-{
+try {
     const side_catalogue read = read_side_catalogue(side);
     const long side_bytes = read.side_bytes;
     label.problems = read.problems;
@@ -152,6 +162,8 @@ void examine(image_side& side, image_index label, report& r, const mmb_table* ta
         }
     }
     r.image(label);
+} catch (const read_failure&) {
+    unreadable(std::move(label), r);
 }
 
 // The images of an MMB file: every formatted one, or the one named. An image
@@ -203,40 +215,61 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         r.note(argument, "holds no formatted image");
 }
 
+void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r);
+
+// The label of a name as a whole, for a problem of the name itself; `file`
+// is the host file it names.
+image_index label_of(const std::string& argument, const image_name& name, const std::string& file)
+{
+    image_index label;
+    label.name = argument;
+    label.file = file;
+    if (name.k == image_name::kind::double_sided)
+        label.side = name.selector;
+    else if (name.k == image_name::kind::container)
+        label.number = name.selector;
+    return label;
+}
+
 // One name from the command line: an image, both sides of a .dsd or one of them.
 void examine_name(const std::string& argument, report& r)
 {
-    std::string refusal;
-    const image_name name = parse_image_name(argument, refusal);
+    // A name that cannot be looked at, or an MMB table that cannot be read, is
+    // a problem of the name; the images are caught one by one.
+    image_name name;
+    name.file = argument;
     // A file that does not exist cannot be opened, whatever selector follows it.
     const auto unopened = [&](const std::string& file) {
-        image_index label;
-        label.name = argument;
-        label.file = file;
-        if (name.k == image_name::kind::double_sided)
-            label.side = name.selector;
-        else if (name.k == image_name::kind::container)
-            label.number = name.selector;
+        image_index label = label_of(argument, name, file);
         label.problems.push_back("cannot be opened");
         r.image(label);
     };
-    if (!name.missing.empty()) {
-        unopened(name.missing);
-        return;
+    try {
+        std::string refusal;
+        name = parse_image_name(argument, refusal);
+        if (!name.missing.empty()) {
+            unopened(name.missing);
+            return;
+        }
+        if (name.file.empty() && !refusal.empty()) {
+            if (refusal.ends_with('\n'))
+                refusal.pop_back();
+            r.refused(argument, refusal);
+            return;
+        }
+        byte_file file = open_image(name.file, byte_file::mode::read, image_access::read);
+        if (!file) {
+            unopened(name.file);
+            return;
+        }
+        examine_file(file, name, argument, r);
+    } catch (const read_failure&) {
+        unreadable(label_of(argument, name, name.file), r);
     }
-    if (name.file.empty() && !refusal.empty()) {
-        if (refusal.ends_with('\n'))
-            refusal.pop_back();
-        r.refused(argument, refusal);
-        return;
-    }
+}
 
-    byte_file file = open_image(name.file, byte_file::mode::read, image_access::read);
-    if (!file) {
-        unopened(name.file);
-        return;
-    }
-
+void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r)
+{
     switch (name.k) {
     case image_name::kind::single_sided: {
         image_side side(file, single_sided_layout());

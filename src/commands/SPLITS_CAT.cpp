@@ -142,8 +142,13 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
         end_run(1);
     }
 
-    // 3. One info file per entry line.
-    while (const auto unit = read_catalogue_unit(fpcat.get_stream())) {
+    // 3. One info file per entry line, each made only from a line read whole.
+    const auto next_unit = [&fpcat] {
+        auto unit = read_catalogue_unit(fpcat.get_stream());
+        fpcat.check_read();
+        return unit;
+    };
+    while (const auto unit = next_unit()) {
         const std::string& bbcfile_naam = unit->bbcfile_naam;
         if (bbcfile_naam.size() < 2 || bbcfile_naam[1] != '.')
             continue;

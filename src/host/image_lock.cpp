@@ -21,12 +21,20 @@ bool take_lock(byte_file& file, image_access access)
     return true;
 }
 
-// True when `name` still names the open file.
+// True when `name` still names the open file. A look that fails otherwise than
+// at a name that is gone ends the run as a failed read: taken for a file
+// replaced, it would be opened again and again.
 bool still_named(byte_file& file, const std::string& name)
 {
     struct stat held {}, named {};
-    return fstat(fileno(file.get_stream()), &held) == 0 && stat(name.c_str(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    if (fstat(fileno(file.get_stream()), &held) != 0)
+        throw read_failure{name};
+    if (stat(name.c_str(), &named) != 0) {
+        if (errno == EIO)
+            throw read_failure{name};
+        return false;
+    }
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 } // namespace
 
