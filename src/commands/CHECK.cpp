@@ -3,10 +3,12 @@
 // Nothing is written to an image.
 #include "CHECK.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dfs/check.h"
 #include "dfs/mmb.h"
 #include "dfs/image_json.h"
 #include "fs/filing_system.h"
@@ -52,6 +54,16 @@ public:
         say("%s: %s\n", name.c_str(), message.c_str());
     }
 
+    // The damage of a table, which belongs to a whole MMB file: a line each
+    // under -check; under -json its images' objects carry it.
+    void table(const std::string& name, const std::vector<std::string>& problems)
+    {
+        problems_ = problems_ || !problems.empty();
+        if (!json_)
+            for (const std::string& problem : problems)
+                say("%s: %s\n", name.c_str(), problem.c_str());
+    }
+
     // A line of -check that is no problem; -json has no object for it.
     void note(const std::string& name, const std::string& text)
     {
@@ -87,11 +99,18 @@ void unreadable(image_index label, report& r)
 
 // One image: a single-sided image, a side of a double-sided one, an image
 // inside a container or an ADFS disc, read by the filing system its name
-// gives. `label` names it; its problems and index are filled in here.
-void examine(const image_name& name, image_side& side, image_index label, report& r)
+// gives. `label` names it; its problems and index are filled in here. An
+// image of an MMB file comes with its table and number, and a table title that
+// differs from its catalogue's is a problem.
+void examine(const image_name& name, image_side& side, image_index label, report& r,
+             const mmb_table* table = nullptr)
 try {
     const std::unique_ptr<filing_system> disc = open_filing_system(name, side);
     label.problems = disc->problems();
+    if (table != nullptr && disc->readable())
+        if (const std::string differs = mmb_title_problem(*table, label.number, disc->fields().title);
+            !differs.empty())
+            label.problems.push_back(differs);
     disc_index index;
     if (r.json() && disc->readable()) {
         index.fields = disc->fields();
@@ -106,40 +125,46 @@ try {
 
 // The images of an MMB file: every formatted one, or the one named. An image
 // that cannot be used is a problem of its own; a file that holds no table is one.
+// The file named alone has the damage of its table checked too, first.
 void examine_container(byte_file& file, const image_name& name, const std::string& argument, report& r)
 {
-    const auto refused = [&](int n, const std::string& why) {
+    const mmb_table table = read_mmb_table(file);
+    const mmb_shape& shape = table.shape;
+    const std::vector<std::string> damage = name.selector < 0 ? mmb_table_problems(table) : std::vector<std::string>{};
+    const auto slot_label = [&](int n) {
         image_index label;
         label.name = n < 0 ? argument : name.shown(n);
         label.file = name.file;
         label.number = n;
+        if (n >= 0 && n < shape.images)
+            label.table = table_index{mmb_status_name(table.entry(n).status), table.stored_title(n), table.drives, damage};
+        return label;
+    };
+    const auto refused = [&](int n, const std::string& why) {
+        image_index label = slot_label(n);
         std::string line = why;
         if (line.ends_with('\n'))
             line.pop_back();
         label.problems.push_back(line);
         r.image(label);
     };
-    const mmb_shape shape = read_mmb_shape(file);
     if (shape.images == 0) {
-        refused(-1, mmb_refusal(name.file, 0, find_mmb_image(file, 0)));
+        refused(-1, mmb_refusal(name.file, 0, mmb_image_of(shape, 0, {})));
         return;
     }
+    r.table(argument, damage);
     const int first = name.selector < 0 ? 0 : name.selector;
     const int last = name.selector < 0 ? shape.images - 1 : name.selector;
     int examined = 0;
     for (int n = first; n <= last; ++n) {
-        const mmb_image image = find_mmb_image(file, n);
+        const mmb_image image = mmb_image_of(shape, n, n < shape.images ? table.entry(n) : mmb_entry{});
         if (image.state != mmb_image::why::usable) {
             if (name.selector >= 0)
                 refused(n, mmb_refusal(name.file, name.number, image));
             continue;
         }
         image_side side(file, image.layout);
-        image_index label;
-        label.name = name.shown(n);
-        label.file = name.file;
-        label.number = n;
-        examine(name, side, label, r);
+        examine(name, side, slot_label(n), r, &table);
         ++examined;
     }
     // An MMB file without a formatted image has nothing to check, and says so.
@@ -238,6 +263,17 @@ int examine_all(int argc, char* argv[], int options, bool json)
     return r.finish();
 }
 } // namespace
+
+side_catalogue read_side_catalogue(image_side& side)
+{
+    side_catalogue c;
+    const std::size_t got = side.read_at(0, c.bytes);
+    const long size = side.size();
+    c.side_bytes = size < 0 ? static_cast<long>(got) : size;
+    c.held = std::min(got, static_cast<std::size_t>(c.side_bytes));
+    c.problems = catalogue_problems(c.catalogue(), c.side_bytes, side.layout().most_sectors());
+    return c;
+}
 
 int check_images(int argc, char* argv[], int options)
 {
