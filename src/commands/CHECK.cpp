@@ -100,9 +100,10 @@ void unreadable(image_index label, report& r)
 // One image: a single-sided image, a side of a double-sided one, an image
 // inside a container or an ADFS disc, read by the filing system its name
 // gives. `label` names it; its problems and index are filled in here. An
-// image of an MMB file comes with its table and number, and a table title
-// that differs from its catalogue's is a problem.
-void examine(const image_name& name, image_side& side, image_index label, report& r, const mmb_table* table = nullptr)
+// image of an MMB file comes with its table and number, and a table title that
+// differs from its catalogue's is a problem.
+void examine(const image_name& name, image_side& side, image_index label, report& r,
+             const mmb_table* table = nullptr)
 try {
     const std::unique_ptr<filing_system> disc = open_filing_system(name, side);
     label.problems = disc->problems();

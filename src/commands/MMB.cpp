@@ -197,6 +197,8 @@ void mmb_put(int argc, char* argv[], int options)
         fail("%s", refusal.c_str());
     if (from_name.double_sided() && from_name.selector < 0)
         fail("File %s is a double-sided image: a slot holds one side\n", source.c_str());
+    // A slot holds a DFS image; an ADFS disc is no such image.
+    refuse_adfs_image(from_name);
     const bool same = same_file(from_name.file, name);
     if (same && (!inside_container(from_name) || from_name.selector < 0))
         fail("File %s is the MMB file itself\n", source.c_str());

@@ -8,7 +8,7 @@ namespace vasket {
 void refuse_adfs_image(const image_name& name)
 {
     if (name.k == image_name::kind::adfs)
-        fail("File %s is an ADFS image: this change is one of a DFS catalogue\n", name.file.c_str());
+        fail("File %s is an ADFS image: this command takes DFS images only\n", name.file.c_str());
 }
 
 side_layout side_of(const image_name& name, byte_file& file, side_use use)

@@ -330,6 +330,13 @@ TEST(AdfsRefusals, TheDfsSizeChangesLeaveAnAdfsImageAsItIs)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "File x.ads would not be read as a single-sided image\n");
     EXPECT_FALSE(dir.exists("x.ads"));
+    // Nor does -mput put an ADFS disc into a slot, which holds a DFS image.
+    dir.write("t.adf", img);
+    const std::string mmb = dir.read("b.mmb");
+    const outcome put = run_vasket(dir, {"-mput", "b.mmb", "1", "t.adf"});
+    EXPECT_EQ(put.status, 1);
+    EXPECT_EQ(put.out, "File t.adf is an ADFS image: this command takes DFS images only\n");
+    EXPECT_EQ(dir.read("b.mmb"), mmb);
 }
 
 TEST(AdfsShow, TypeTakesFullNamesAndPatternsPerPart)
