@@ -5,7 +5,7 @@
 # (beeb.mmb:12) wherever the command takes them.
 
 # BEGIN table of commands: written by `make completion` from src/command_table.cpp
-_vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -min -title -opt -lock -unlock -ren -check -json -list -type -dump -mnew -mput -mget -mlock -munlock -mrm -mdrive -interss -splitds -ddos2dfs -w62dfs -icrc -y -s -s# -x -xcrc -bas2txt -txt2bas -V --version -H --help'
+_vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -min -title -opt -lock -unlock -ren -check -json -list -type -dump -mnew -mput -mget -mlock -munlock -mrm -mdrive -mextend -mrestore -mrecat -interss -splitds -ddos2dfs -w62dfs -icrc -y -s -s# -x -xcrc -bas2txt -txt2bas -V --version -H --help'
 # What the arguments of the option word $1 are: _vasket_takes (none, image, side,
 # side_or_mmb_image, mmb_file), _vasket_every (1: every argument is an image name)
 # and _vasket_offers (nothing, files, density, boot_option).
@@ -17,7 +17,7 @@ _vasket_row()
     -40 | -80) _vasket_takes=side _vasket_every=0 _vasket_offers=files ;;
     -opt) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=boot_option ;;
     -check | -json) _vasket_takes=side_or_mmb_image _vasket_every=1 _vasket_offers=files ;;
-    -mnew | -mput | -mget | -mlock | -munlock | -mrm | -mdrive) _vasket_takes=mmb_file _vasket_every=0 _vasket_offers=files ;;
+    -mnew | -mput | -mget | -mlock | -munlock | -mrm | -mdrive | -mextend | -mrestore | -mrecat) _vasket_takes=mmb_file _vasket_every=0 _vasket_offers=files ;;
     -interss | -splitds) _vasket_takes=none _vasket_every=0 _vasket_offers=density ;;
     -ddos2dfs | -w62dfs | -icrc | -y | -x | -bas2txt | -txt2bas) _vasket_takes=none _vasket_every=0 _vasket_offers=files ;;
     -xcrc | -V | --version | -H | --help) _vasket_takes=none _vasket_every=0 _vasket_offers=nothing ;;

@@ -59,7 +59,7 @@ constexpr struct {
     const char* heading; // none for the information commands
 } help_groups[] = {
     {group::disc_images, "Disc images:"},
-    {group::mmb_files, "MMB files (an SD-card file of up to 511 images):"},
+    {group::mmb_files, "MMB files (an SD-card file of 1 to 16 chunks of 511 images):"},
     {group::layouts, "Disc layouts:"},
     {group::archive_files, "Archive files:"},
     {group::information, nullptr},

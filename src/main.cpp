@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "front_end.h"
+#include "host/byte_file.h"
 #include "host/output.h"
 
 int main(int argc, char* argv[])
@@ -15,6 +16,9 @@ int main(int argc, char* argv[])
         status = vasket::vasket_main(argc, argv);
     } catch (const vasket::end_of_run& end) {
         status = end.status;
+    } catch (const vasket::read_failure& failure) {
+        vasket::say("File %s cannot be read\n", failure.file.c_str());
+        status = 1;
     }
     if (status == 0 && vasket::some_file_failed())
         status = 1;

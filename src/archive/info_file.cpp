@@ -93,8 +93,13 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
 {
     info_line line;
 
-    // 1. The first token: at most 12 characters up to white space.
+    // 1. The first token: at most 12 characters up to white space. A read that
+    // failed is no end of the line, and the line is then not read again.
     const std::string token = read_word(12, info).value_or("");
+    if (std::ferror(info)) {
+        line.stream_failed = true;
+        return line;
+    }
 
     // 2. A DFS name has "." in second place; otherwise the line starts with the load address.
     if (token.size() >= 2 && token[1] == '.') {
@@ -102,7 +107,10 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
         line.has_name = true;
     } else {
         line.bbcfile_naam = archive.substr(0, 12);
-        std::fseek(info, 0, SEEK_SET);
+        if (std::fseek(info, 0, SEEK_SET) != 0) {
+            line.stream_failed = true;
+            return line;
+        }
     }
 
     // 3. A DFS name has at most 9 characters.
@@ -120,6 +128,15 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
 
     // 5. The rest of the line, its line end included.
     line.rest_string = read_line_piece(info, rest_limit);
+    line.stream_failed = std::ferror(info) != 0;
+    return line;
+}
+
+info_line read_info_file(const std::string& archive, byte_file& info, std::size_t rest_limit)
+{
+    const info_line line = read_info_file(archive, info.get_stream(), rest_limit);
+    if (line.stream_failed)
+        info.read_failed();
     return line;
 }
 

@@ -38,12 +38,15 @@ struct info_line {
     bool load_read = false;     // the address was a hexadecimal number
     bool exec_read = false;
     std::string rest_string;    // after the execution address, up to and including the line end
+    bool stream_failed = false; // a read or the return to the start failed: nothing here counts
 };
 
 // Reads the info line from `info` (positioned at its start). `archive` is the
 // archive file's name as given, the name of a headless info file; `rest_limit`
 // is the reader's limit for the rest of the line. The caller closes the file.
 info_line read_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit);
+// The same from an open info file; a read that fails throws read_failure.
+info_line read_info_file(const std::string& archive, byte_file& info, std::size_t rest_limit);
 
 // The file is locked when the text holds an upper-case "L" anywhere.
 bool info_locked(const std::string& text);

@@ -9,6 +9,7 @@
 #include "archive/host_names.h"
 #include "archive/info_file.h"
 #include "host/byte_file.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
@@ -26,7 +27,7 @@ void cleanup(int argc, char* argv[], int options)
             byte_file info = open_info_file(infofile);
             if (!info || !archive_file_opens(archive))
                 continue;
-            line = read_info_file(archive, info.get_stream(), 98);
+            line = read_info_file(archive, info, 98);
         }
         // The old info file is replaced below, so a line without addresses is left alone.
         if (!line.exec_read) {
@@ -48,6 +49,12 @@ void cleanup(int argc, char* argv[], int options)
         if (skipped_as_shadowing(host))
             continue;
         std::string nieuwe_naam = host;
+        // Runs in this directory take turns with each file, from the test of its
+        // host name to its new info file.
+        const folder_lock pair_lock(host);
+        // The CRC is read before anything is renamed, so that a read that fails
+        // leaves every file as it was.
+        const std::uint16_t crc = fcrc(archive);
 
         // 6. Settle the host name. "./GAME" already is GAME: nothing to rename.
         //    A file that is replaced is kept aside until the new info file stands.
@@ -118,9 +125,7 @@ void cleanup(int argc, char* argv[], int options)
         // 7-9. The verdict on the recorded CRC; the computed one is written.
         const std::string nieuwe_info = info_file_name(host);
         say("Bestand %-9s (%-9s) CRC ", archive.c_str(), bbcfile_naam.c_str());
-        std::uint16_t crc = 0;
         if (const auto recorded = recorded_crc(line.rest_string)) {
-            crc = fcrc(host);
             if (same_crc(*recorded, crc))
                 say("in orde");
             else {
@@ -129,7 +134,6 @@ void cleanup(int argc, char* argv[], int options)
             }
         } else {
             say("added");
-            crc = fcrc(host);
         }
 
         // 10-11. The new info file is complete before the old one goes; when both

@@ -179,17 +179,22 @@ lines hex_dump(const file_bytes& bytes)
 // one whose reading failed.
 std::optional<file_bytes> read_host_file(const std::string& name, bool& opened)
 {
-    byte_file file(name, byte_file::mode::read);
-    opened = static_cast<bool>(file);
-    if (!file)
+    try {
+        byte_file file(name, byte_file::mode::read);
+        opened = static_cast<bool>(file);
+        if (!file)
+            return std::nullopt;
+        const long size = file.size();
+        if (size < 0)
+            return std::nullopt;
+        file_bytes bytes(static_cast<std::size_t>(size));
+        if (file.read_at(0, bytes) != bytes.size())
+            return std::nullopt;
+        return bytes;
+    } catch (const read_failure&) {
+        opened = true; // a read the host refused: the file is skipped, nothing is made of it
         return std::nullopt;
-    const long size = file.size();
-    if (size < 0)
-        return std::nullopt;
-    file_bytes bytes(static_cast<std::size_t>(size));
-    if (file.read_at(0, bytes) != bytes.size())
-        return std::nullopt;
-    return bytes;
+    }
 }
 
 // Writes `bytes` so that they appear under `name` whole or not at all. A name
@@ -299,7 +304,7 @@ std::optional<program_info> info_for(const std::string& archive)
     byte_file file = open_info_file(infofile);
     if (!file)
         return std::nullopt;
-    const info_line line = read_info_file(archive, file.get_stream(), 98);
+    const info_line line = read_info_file(archive, file, 98);
     if (line.has_name)
         info.bbcfile_naam = line.bbcfile_naam;
     if (line.load_read)
@@ -420,6 +425,10 @@ void txt2bas(int argc, char* argv[], int options)
             continue;
         }
         const file_bytes stored = basic::write_program(program.lines);
+
+        // Runs writing into the same folder take turns with each program, from
+        // its info file read to its new one.
+        const folder_lock pair_lock(archive);
 
         // 3. The info file's name and addresses, read before anything moves.
         const std::optional<program_info> info = info_for(archive);

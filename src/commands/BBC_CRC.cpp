@@ -210,6 +210,7 @@ void icrc(int argc, char* argv[], int options)
         // info file is read once, from its start.
         const std::string line = read_line_piece(info.get_stream(), 98);
         const std::string token = first_word(line, info.get_stream(), 12);
+        info.check_read();
         const bool has_name = token.size() >= 2 && token[1] == '.';
         const std::string bbc_naam = (has_name ? token : archive.substr(0, 12)).substr(0, 9);
 
@@ -238,6 +239,7 @@ void xcrc(int, char*[], int)
     bool unchecked = false;
     for (;;) {
         const std::string line = read_line_piece(catalogue.get_stream(), 98);
+        catalogue.check_read();
         if (line.empty())
             break;
         if (line.size() < 2 || line[1] != '.')

@@ -56,6 +56,16 @@ public:
         say("%s: %s\n", name.c_str(), message.c_str());
     }
 
+    // The damage of a table, which belongs to a whole MMB file: a line each
+    // under -check; under -json its images' objects carry it.
+    void table(const std::string& name, const std::vector<std::string>& problems)
+    {
+        problems_ = problems_ || !problems.empty();
+        if (!json_)
+            for (const std::string& problem : problems)
+                say("%s: %s\n", name.c_str(), problem.c_str());
+    }
+
     // A line of -check that is no problem; -json has no object for it.
     void note(const std::string& name, const std::string& text)
     {
@@ -121,66 +131,83 @@ std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const cata
     return crcs;
 }
 
+// An image whose reading failed half way: a problem of its own, in place of
+// whatever its bytes so far would have given.
+void unreadable(image_index label, report& r)
+{
+    label.problems.assign(1, "cannot be read");
+    label.catalogue = nullptr;
+    label.crcs.clear();
+    r.image(label);
+}
+
 // One image: a single-sided image, a side of a double-sided one, or an image
 // inside a container. `label` names it; its problems and catalogue are
-// filled in here.
-void examine(image_side& side, image_index label, report& r)
-{
-    std::array<std::uint8_t, dfs::catalogue_bytes> bytes{};
-    const std::size_t got = side.read_at(0, bytes);
-    const long size = side.size();
-    const long side_bytes = size < 0 ? static_cast<long>(got) : size;
-    const auto catalogue =
-        std::span<const std::uint8_t>(bytes).first(std::min(got, static_cast<std::size_t>(side_bytes)));
-
-    label.problems = catalogue_problems(catalogue, side_bytes, side.layout().most_sectors());
-    catalogue_reading reading;
+// filled in here. An image of an MMB file comes with its table and number,
+// and a table title that differs from its catalogue's is a problem.
+void examine(image_side& side, image_index label, report& r, const mmb_table* table = nullptr)
+try {
+    const side_catalogue read = read_side_catalogue(side);
+    const long side_bytes = read.side_bytes;
+    label.problems = read.problems;
+    catalogue_reading reading = read_catalogue_bytes(read.catalogue());
+    if (table != nullptr && reading.whole)
+        if (const std::string differs = mmb_title_problem(*table, label.number, reading.header.bbcdisk_naam);
+            !differs.empty())
+            label.problems.push_back(differs);
     if (r.json()) {
-        reading = read_catalogue_bytes(catalogue);
         if (reading.whole) {
             label.catalogue = &reading;
             label.crcs = file_crcs(side, reading, side_bytes);
         }
     }
     r.image(label);
+} catch (const read_failure&) {
+    unreadable(std::move(label), r);
 }
 
 // The images of an MMB file: every formatted one, or the one named. An image
 // that cannot be used is a problem of its own; a file that holds no table is one.
+// The file named alone has the damage of its table checked too, first.
 void examine_container(byte_file& file, const image_name& name, const std::string& argument, report& r)
 {
-    const auto refused = [&](int n, const std::string& why) {
+    const mmb_table table = read_mmb_table(file);
+    const mmb_shape& shape = table.shape;
+    const std::vector<std::string> damage = name.selector < 0 ? mmb_table_problems(table) : std::vector<std::string>{};
+    const auto slot_label = [&](int n) {
         image_index label;
         label.name = n < 0 ? argument : name.shown(n);
         label.file = name.file;
         label.number = n;
+        if (n >= 0 && n < shape.images)
+            label.table = table_index{mmb_status_name(table.entry(n).status), table.stored_title(n), table.drives, damage};
+        return label;
+    };
+    const auto refused = [&](int n, const std::string& why) {
+        image_index label = slot_label(n);
         std::string line = why;
         if (line.ends_with('\n'))
             line.pop_back();
         label.problems.push_back(line);
         r.image(label);
     };
-    const mmb_shape shape = read_mmb_shape(file);
     if (shape.images == 0) {
-        refused(-1, mmb_refusal(name.file, 0, find_mmb_image(file, 0)));
+        refused(-1, mmb_refusal(name.file, 0, mmb_image_of(shape, 0, {})));
         return;
     }
+    r.table(argument, damage);
     const int first = name.selector < 0 ? 0 : name.selector;
     const int last = name.selector < 0 ? shape.images - 1 : name.selector;
     int examined = 0;
     for (int n = first; n <= last; ++n) {
-        const mmb_image image = find_mmb_image(file, n);
+        const mmb_image image = mmb_image_of(shape, n, n < shape.images ? table.entry(n) : mmb_entry{});
         if (image.state != mmb_image::why::usable) {
             if (name.selector >= 0)
                 refused(n, mmb_refusal(name.file, name.number, image));
             continue;
         }
         image_side side(file, image.layout);
-        image_index label;
-        label.name = name.shown(n);
-        label.file = name.file;
-        label.number = n;
-        examine(side, label, r);
+        examine(side, slot_label(n), r, &table);
         ++examined;
     }
     // An MMB file without a formatted image has nothing to check, and says so.
@@ -188,40 +215,61 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         r.note(argument, "holds no formatted image");
 }
 
+void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r);
+
+// The label of a name as a whole, for a problem of the name itself; `file`
+// is the host file it names.
+image_index label_of(const std::string& argument, const image_name& name, const std::string& file)
+{
+    image_index label;
+    label.name = argument;
+    label.file = file;
+    if (name.k == image_name::kind::double_sided)
+        label.side = name.selector;
+    else if (name.k == image_name::kind::container)
+        label.number = name.selector;
+    return label;
+}
+
 // One name from the command line: an image, both sides of a .dsd or one of them.
 void examine_name(const std::string& argument, report& r)
 {
-    std::string refusal;
-    const image_name name = parse_image_name(argument, refusal);
+    // A name that cannot be looked at, or an MMB table that cannot be read, is
+    // a problem of the name; the images are caught one by one.
+    image_name name;
+    name.file = argument;
     // A file that does not exist cannot be opened, whatever selector follows it.
     const auto unopened = [&](const std::string& file) {
-        image_index label;
-        label.name = argument;
-        label.file = file;
-        if (name.k == image_name::kind::double_sided)
-            label.side = name.selector;
-        else if (name.k == image_name::kind::container)
-            label.number = name.selector;
+        image_index label = label_of(argument, name, file);
         label.problems.push_back("cannot be opened");
         r.image(label);
     };
-    if (!name.missing.empty()) {
-        unopened(name.missing);
-        return;
+    try {
+        std::string refusal;
+        name = parse_image_name(argument, refusal);
+        if (!name.missing.empty()) {
+            unopened(name.missing);
+            return;
+        }
+        if (name.file.empty() && !refusal.empty()) {
+            if (refusal.ends_with('\n'))
+                refusal.pop_back();
+            r.refused(argument, refusal);
+            return;
+        }
+        byte_file file = open_image(name.file, byte_file::mode::read, image_access::read);
+        if (!file) {
+            unopened(name.file);
+            return;
+        }
+        examine_file(file, name, argument, r);
+    } catch (const read_failure&) {
+        unreadable(label_of(argument, name, name.file), r);
     }
-    if (name.file.empty() && !refusal.empty()) {
-        if (refusal.ends_with('\n'))
-            refusal.pop_back();
-        r.refused(argument, refusal);
-        return;
-    }
+}
 
-    byte_file file = open_image(name.file, byte_file::mode::read, image_access::read);
-    if (!file) {
-        unopened(name.file);
-        return;
-    }
-
+void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r)
+{
     switch (name.k) {
     case image_name::kind::single_sided: {
         image_side side(file, single_sided_layout());
@@ -257,6 +305,17 @@ int examine_all(int argc, char* argv[], int options, bool json)
     return r.finish();
 }
 } // namespace
+
+side_catalogue read_side_catalogue(image_side& side)
+{
+    side_catalogue c;
+    const std::size_t got = side.read_at(0, c.bytes);
+    const long size = side.size();
+    c.side_bytes = size < 0 ? static_cast<long>(got) : size;
+    c.held = std::min(got, static_cast<std::size_t>(c.side_bytes));
+    c.problems = catalogue_problems(c.catalogue(), c.side_bytes, side.layout().most_sectors());
+    return c;
+}
 
 int check_images(int argc, char* argv[], int options)
 {

@@ -72,7 +72,7 @@ void add_to_image(const std::string& disk, side_layout side, int options, int ar
         catalogue_entry e;
         std::string name;
         if (use_infofiles) {
-            const info_line line = read_info_file(argument, info.get_stream(), 98);
+            const info_line line = read_info_file(argument, info, 98);
             info.close();
             name = line.bbcfile_naam;
             e.loadaddress = line.loadaddress;
@@ -143,11 +143,16 @@ void add_to_image(const std::string& disk, side_layout side, int options, int ar
         files += 8;
 
         // 16. Only a file that is safely on the image is deleted, and never the
-        //     image itself under the name of an info file.
+        //     image itself under the name of an info file. An archive file that
+        //     the host would not delete keeps its info file beside it.
         if (remove_file) {
-            vasket::remove_file(argument);
-            if (!same_file(infonaam, disk))
-                vasket::remove_file(infonaam);
+            if (!vasket::remove_file(argument)) {
+                note_failed_file();
+                say("Archive file %s cannot be removed\n", argument.c_str());
+            } else if (!same_file(infonaam, disk) && !vasket::remove_file(infonaam) && file_exists(infonaam)) {
+                note_failed_file();
+                say("Info file %s cannot be removed\n", infonaam.c_str());
+            }
         }
     }
 

@@ -9,6 +9,7 @@
 #include "archive/info_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/output.h"
 #include "host/replace_file.h"
 
@@ -61,6 +62,9 @@ namespace {
 void write_entry_info(const std::string& cat_naam, const std::string& bbcfile_naam, const catalogue_values& v,
                       bool no_bbc_dir)
 {
+    // Runs writing into the same folder take turns with each info file, from the
+    // test of its name to the file.
+    const folder_lock info_lock(catalogue_info_name(bbcfile_naam, no_bbc_dir));
     for (;;) {
         std::string infofile = catalogue_info_name(bbcfile_naam, no_bbc_dir);
         bool free_name = !name_taken(infofile);
@@ -138,8 +142,13 @@ void split_cat(int argc, char* argv[], int options, const std::string& optread_l
         end_run(1);
     }
 
-    // 3. One info file per entry line.
-    while (const auto unit = read_catalogue_unit(fpcat.get_stream())) {
+    // 3. One info file per entry line, each made only from a line read whole.
+    const auto next_unit = [&fpcat] {
+        auto unit = read_catalogue_unit(fpcat.get_stream());
+        fpcat.check_read();
+        return unit;
+    };
+    while (const auto unit = next_unit()) {
         const std::string& bbcfile_naam = unit->bbcfile_naam;
         if (bbcfile_naam.size() < 2 || bbcfile_naam[1] != '.')
             continue;

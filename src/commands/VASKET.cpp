@@ -178,6 +178,9 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
     extract = x.prefix + (s.no_bbc_dir ? reduceer_unix_naam(safe) : safe);
     // A name that is empty, or names the folder itself, or holds a zero byte is no file name.
     bool usable = !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
+    // Runs writing into the same folder take turns with each pair, from the test
+    // of the name to the info file.
+    const folder_lock pair_lock(extract);
 
     // 3. The name clash; only the archive file's name is tested. A name found free
     //    is made as a new file, so that a file another run put there meanwhile is
@@ -564,13 +567,16 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     // 11. Letter d: a new directory under the first free of basisnaam, basisnaam0, ...
     // An image without a full stop is its own basisnaam and so is never the target.
     // A folder that another run made between the search and the making is its
-    // own: the search goes on from there.
+    // own: the search goes on from there. A folder is never made under a name
+    // that stands for a side or an MMB image.
     if (s.extr && s.extr_dir) {
         const std::string wanted = basisnaam;
         rename_sequential(basisnaam);
+        refuse_shadowing_name(basisnaam);
         for (int tries = 0; !make_directory(basisnaam) && file_exists(basisnaam) && tries < 100; ++tries) {
             basisnaam = wanted;
             rename_sequential(basisnaam);
+            refuse_shadowing_name(basisnaam);
         }
     }
 

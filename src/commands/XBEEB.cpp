@@ -12,6 +12,7 @@
 #include "archive/info_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
+#include "host/image_lock.h"
 #include "host/image_side.h"
 #include "host/output.h"
 #include "host/replace_file.h"
@@ -63,12 +64,20 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
     if (byte_file old_cat(oude_catalogus, byte_file::mode::text_read); old_cat) {
         byte_file new_cat(catalogus, byte_file::mode::text_create);
         if (new_cat) {
-            for (;;) {
-                const std::string read_line = read_line_piece(old_cat.get_stream(), SIZE_MAX);
-                if (read_line.empty())
-                    break;
-                if (const auto line = rewrite_catalogue_line(read_line, answer, bbcfile_naam, nieuwe_naam))
-                    new_cat.write(text_bytes(*line));
+            try {
+                for (;;) {
+                    const std::string read_line = read_line_piece(old_cat.get_stream(), SIZE_MAX);
+                    old_cat.check_read();
+                    if (read_line.empty())
+                        break;
+                    if (const auto line = rewrite_catalogue_line(read_line, answer, bbcfile_naam, nieuwe_naam))
+                        new_cat.write(text_bytes(*line));
+                }
+            } catch (const read_failure&) {
+                // The old catalogue comes back whole, over the part copied.
+                new_cat.close();
+                rename_file(oude_catalogus, catalogus);
+                throw;
             }
             complete = new_cat.close();
         }
@@ -103,6 +112,9 @@ void xbeeb(int argc, char* argv[], int options)
 {
     // 1. The list, less the info files in it.
     for (const std::string& archive : archive_file_list(argc, argv, options)) {
+        // Runs in this directory take turns with each file, from its name to its
+        // line of __CATALOG__.
+        const folder_lock pair_lock(catalogus);
         // 2-4. The archive file (only tested), then the info file and its line.
         if (!archive_file_opens(archive))
             continue;
@@ -112,7 +124,7 @@ void xbeeb(int argc, char* argv[], int options)
             byte_file info = open_info_file(infofile);
             if (!info)
                 continue;
-            line = read_info_file(archive, info.get_stream(), 48);
+            line = read_info_file(archive, info, 48);
         }
         // The info file is deleted below, so a line without addresses is left alone.
         if (!line.exec_read) {
@@ -121,6 +133,8 @@ void xbeeb(int argc, char* argv[], int options)
         }
         const char locked = info_locked(line.rest_string) ? 'L' : ' ';
         const long length = file_size(archive);
+        // Read before anything is moved, so that a read that fails leaves every file as it was.
+        const std::uint16_t crc = fcrc(archive);
 
         // 5. The DFS name is the host name, in the current directory.
         const auto safe = xbeeb_host_name(line.bbcfile_naam);
@@ -223,11 +237,24 @@ void xbeeb(int argc, char* argv[], int options)
             say("renamed file %s to %s\n", archive.c_str(), bbcfile_naam.c_str());
 
         // 10-12. The line first; the info file goes only once the line stands.
-        const std::uint16_t crc = fcrc(bbcfile_naam);
-        if (!append_formatted(catalogus, "%-9s  %c  %6lX %6lX %6lX     CRC=%04X\n", bbcfile_naam.c_str(), locked,
-                              static_cast<unsigned long>(line.loadaddress),
-                              static_cast<unsigned long>(line.execaddress), static_cast<unsigned long>(length),
-                              unsigned{crc})) {
+        //        A line not written takes back the move, and the file that was
+        //        to be replaced gets back its line, which the rewrite left out.
+        const auto take_back = [&] {
+            steps.undo();
+            if (rewritten)
+                rename_file(oude_catalogus, catalogus);
+        };
+        bool appended = false;
+        try {
+            appended = append_formatted(catalogus, "%-9s  %c  %6lX %6lX %6lX     CRC=%04X\n", bbcfile_naam.c_str(),
+                                        locked, static_cast<unsigned long>(line.loadaddress),
+                                        static_cast<unsigned long>(line.execaddress),
+                                        static_cast<unsigned long>(length), unsigned{crc});
+        } catch (const read_failure&) {
+            take_back();
+            throw;
+        }
+        if (!appended) {
             // The move is undone, so the line printed for it is answered here.
             note_failed_file();
             if (same)
@@ -235,11 +262,7 @@ void xbeeb(int argc, char* argv[], int options)
             else
                 say("%s cannot be written, renamed file %s back to %s\n", catalogus.c_str(), bbcfile_naam.c_str(),
                     archive.c_str());
-            steps.undo();
-            // The file that was to be replaced is back, and so must be its line,
-            // which the rewrite left out.
-            if (rewritten)
-                rename_file(oude_catalogus, catalogus);
+            take_back();
             continue;
         }
         steps.keep();

@@ -19,6 +19,14 @@ std::string file_json(const catalogue_entry& e, const std::string& name, const s
                      static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length), e.startsector,
                      e.locked ? "true" : "false", crc ? formatted("\"%04X\"", unsigned{*crc}).c_str() : "null");
 }
+// ["a", "b"]
+std::string json_strings(const std::vector<std::string>& texts)
+{
+    std::string text = "[";
+    for (std::size_t n = 0; n < texts.size(); ++n)
+        text += (n == 0 ? "" : ", ") + json_string(texts[n]);
+    return text + "]";
+}
 } // namespace
 
 std::string json_string(std::string_view bytes)
@@ -43,6 +51,11 @@ std::string image_json(const image_index& image)
     text += ", \"file\": " + (image.file ? json_string(*image.file) : std::string("null"));
     text += ", \"side\": " + number_or_null(image.side);
     text += ", \"number\": " + number_or_null(image.number);
+    if (const auto& t = image.table) {
+        text += ", \"status\": " + json_string(t->status) + ", \"table_title\": " + json_string(t->title);
+        text += formatted(", \"drives\": [%d, %d, %d, %d]", t->drives[0], t->drives[1], t->drives[2], t->drives[3]);
+        text += ", \"table_problems\": " + json_strings(t->problems);
+    }
     text += ", \"title\": " + (c ? json_string(c->header.bbcdisk_naam) : std::string("null"));
     text += ", \"boot_option\": " + (c ? std::to_string(c->header.bootoption) : std::string("null"));
     text += ", \"sectors\": " + (c ? std::to_string(c->header.sectorsondisk) : std::string("null"));
@@ -55,10 +68,7 @@ std::string image_json(const image_index& image)
     }
     text += files > 0 ? "\n ]" : "]";
 
-    text += ",\n \"problems\": [";
-    for (std::size_t n = 0; n < image.problems.size(); ++n)
-        text += (n == 0 ? "" : ", ") + json_string(image.problems[n]);
-    return text + "]}";
+    return text + ",\n \"problems\": " + json_strings(image.problems) + "}";
 }
 
 } // namespace vasket

@@ -3,6 +3,7 @@
 // the text is valid JSON (and ASCII) whatever the catalogue holds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,12 +14,21 @@
 
 namespace vasket {
 
+// What the table of an MMB file says of one of its images.
+struct table_index {
+    std::string status;                   // as the listing names it: "read-write", "invalid, status FF"
+    std::string title;                    // the entry's title bytes, up to the last that is not zero
+    std::array<int, 4> drives{};          // the images drives 0 to 3 get at start-up
+    std::vector<std::string> problems;    // the damage of the table itself, for the whole file
+};
+
 // What the index says of one image.
 struct image_index {
     std::string name;                               // as the user writes it: "games.dsd:2"
     std::optional<std::string> file;                // the host file; none when the name was refused
     int side = -1;                                  // 0 or 1 for a side of a double-sided image
     int number = -1;                                // the image's number in a container
+    std::optional<table_index> table;               // for an image of an MMB file whose table was read
     const catalogue_reading* catalogue = nullptr;   // none when no catalogue could be read
     std::vector<std::optional<std::uint16_t>> crcs; // per slot; none for a file the image cuts short
     std::vector<std::string> problems;

@@ -57,8 +57,9 @@ bool host_name_ok(const std::string& name)
 
 // The file is opened without waiting, so that a named pipe cannot hang the run,
 // and looked at once: a pipe is never an image, an archive file or an output of
-// ours, and a directory opens for reading on Linux but gives no byte.
-byte_file::byte_file(const std::string& name, mode m)
+// ours, and a directory opens for reading on Linux but gives no byte. A file
+// made new is ours and plain, and needs no look.
+byte_file::byte_file(const std::string& name, mode m) : name_(name), mode_(m)
 {
     if (!host_name_ok(name))
         return;
@@ -66,16 +67,27 @@ byte_file::byte_file(const std::string& name, mode m)
     const int fd = ::open(name.c_str(), form.flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-        const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        errno = why;
-        return;
+    if ((form.flags & O_EXCL) == 0) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0) {
+            const int why = errno;
+            ::close(fd);
+            errno = why;
+            // A file that opened for reading and cannot be looked at cannot be read.
+            if (!only_written())
+                throw read_failure{name_};
+            return;
+        }
+        if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+            const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            ::close(fd);
+            errno = why;
+            return;
+        }
+        // Only devices heed the flag; they are read and written waiting, as usual.
+        if (!S_ISREG(st.st_mode))
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    // Only devices heed the flag; they are read and written waiting, as usual.
-    if (!S_ISREG(st.st_mode))
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     f_ = fdopen(fd, form.stdio);
     if (f_ == nullptr) {
         ::close(fd);
@@ -87,8 +99,8 @@ byte_file::byte_file(const std::string& name, mode m)
 }
 
 byte_file::byte_file(byte_file&& other) noexcept
-    : f_(std::exchange(other.f_, nullptr)), buffer_(std::move(other.buffer_)), pos_(other.pos_),
-      last_(other.last_), write_failed_(other.write_failed_)
+    : f_(std::exchange(other.f_, nullptr)), buffer_(std::move(other.buffer_)), name_(std::move(other.name_)),
+      mode_(other.mode_), pos_(other.pos_), last_(other.last_), write_failed_(other.write_failed_)
 {
 }
 
@@ -98,6 +110,8 @@ byte_file& byte_file::operator=(byte_file&& other) noexcept
         close(); // never drop an open handle
         f_ = std::exchange(other.f_, nullptr);
         buffer_ = std::move(other.buffer_);
+        name_ = std::move(other.name_);
+        mode_ = other.mode_;
         pos_ = other.pos_;
         last_ = other.last_;
         write_failed_ = other.write_failed_;
@@ -105,11 +119,33 @@ byte_file& byte_file::operator=(byte_file&& other) noexcept
     return *this;
 }
 
+bool byte_file::only_written() const
+{
+    return mode_ == mode::create || mode_ == mode::append || mode_ == mode::text_create ||
+           mode_ == mode::create_new || mode_ == mode::text_create_new;
+}
+
+void byte_file::read_failed()
+{
+    if (f_ != nullptr)
+        std::clearerr(f_);
+    pos_ = -1;
+    throw read_failure{name_};
+}
+
+void byte_file::check_read()
+{
+    if (f_ != nullptr && std::ferror(f_))
+        read_failed();
+}
+
 bool byte_file::position(long offset, last_op op)
 {
     // ISO C wants a positioning call between a read and a write on one stream.
     if (offset != pos_ || (last_ != op && last_ != last_op::none)) {
         if (std::fseek(f_, offset, SEEK_SET) != 0) {
+            if (op == last_op::read)
+                read_failed();
             pos_ = -1;
             return false;
         }
@@ -133,6 +169,8 @@ std::optional<std::uint8_t> byte_file::get()
     turn(last_op::read);
     const int c = std::fgetc(f_);
     if (c == EOF) {
+        if (std::ferror(f_))
+            read_failed();
         std::clearerr(f_); // a later positioning read must not see a stale end mark
         pos_ = -1;
         return std::nullopt;
@@ -162,6 +200,8 @@ void byte_file::put(std::uint8_t byte)
         return;
     }
     turn(last_op::write);
+    if (write_failed_)
+        return;
     if (std::fputc(byte, f_) == EOF) {
         write_failed_ = true;
         pos_ = -1;
@@ -173,8 +213,13 @@ void byte_file::put(std::uint8_t byte)
 
 void byte_file::turn(last_op op)
 {
-    if (last_ != op && last_ != last_op::none)
-        std::fseek(f_, 0, SEEK_CUR);
+    if (last_ != op && last_ != last_op::none && std::fseek(f_, 0, SEEK_CUR) != 0) {
+        // Where the stream stands is no longer known.
+        pos_ = -1;
+        if (op == last_op::read)
+            read_failed();
+        write_failed_ = true;
+    }
     last_ = op;
 }
 
@@ -192,6 +237,8 @@ std::size_t byte_file::read(std::span<std::uint8_t> into)
     turn(last_op::read);
     const std::size_t got = std::fread(into.data(), 1, into.size(), f_);
     if (got < into.size()) {
+        if (std::ferror(f_))
+            read_failed();
         std::clearerr(f_);
         pos_ = -1;
     } else if (pos_ >= 0) {
@@ -222,6 +269,8 @@ void byte_file::write(std::span<const std::uint8_t> bytes)
     if (bytes.empty())
         return;
     turn(last_op::write);
+    if (write_failed_)
+        return;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size()) {
         write_failed_ = true;
         pos_ = -1;
@@ -231,26 +280,36 @@ void byte_file::write(std::span<const std::uint8_t> bytes)
         pos_ += static_cast<long>(bytes.size());
 }
 
+// A file only written stops writing where it cannot be positioned or looked
+// at; any other file cannot be read.
 void byte_file::seek(long offset)
 {
     if (f_ == nullptr)
         return;
-    if (std::fseek(f_, offset, SEEK_SET) == 0)
-        pos_ = offset;
-    else
-        pos_ = -1;
     last_ = last_op::none;
+    if (std::fseek(f_, offset, SEEK_SET) == 0) {
+        pos_ = offset;
+        return;
+    }
+    pos_ = -1;
+    if (!only_written())
+        read_failed();
+    write_failed_ = true;
 }
 
 long byte_file::size()
 {
     if (f_ == nullptr)
         return -1;
-    if (!write_failed_)
-        std::fflush(f_);
+    if (last_ == last_op::write && !write_failed_ && std::fflush(f_) != 0)
+        write_failed_ = true;
     struct stat st {};
-    if (fstat(fileno(f_), &st) != 0)
+    if (fstat(fileno(f_), &st) != 0) {
+        if (!only_written())
+            read_failed();
+        write_failed_ = true;
         return -1;
+    }
     return static_cast<long>(st.st_size);
 }
 
@@ -304,11 +363,23 @@ void write_zeros(byte_file& to, long count)
         to.write(std::span(zeros).first(static_cast<std::size_t>(std::min<long>(count, zeros.size()))));
 }
 
+namespace {
+// A look at a name that fails with an input/output error cannot tell whether
+// the name is taken: the run ends as at a failed read, rather than take a
+// file that stands there for none.
+bool looked_at(int result, const std::string& name)
+{
+    if (result != 0 && errno == EIO)
+        throw read_failure{name};
+    return result == 0;
+}
+} // namespace
+
 bool can_open_for_reading(const std::string& name)
 {
     // A name that the host cannot find cannot be opened either.
     struct stat st {};
-    if (!host_name_ok(name) || stat(name.c_str(), &st) != 0)
+    if (!host_name_ok(name) || !looked_at(stat(name.c_str(), &st), name))
         return false;
     if (S_ISFIFO(st.st_mode))
         return true; // it exists, and it is taken
@@ -324,7 +395,7 @@ bool file_exists(const std::string& name)
     // A link counts as taken even when it points nowhere: writing to it would
     // create a file somewhere else.
     struct stat st {};
-    return host_name_ok(name) && lstat(name.c_str(), &st) == 0;
+    return host_name_ok(name) && looked_at(lstat(name.c_str(), &st), name);
 }
 
 bool name_taken(const std::string& name)
@@ -336,9 +407,9 @@ bool name_taken(const std::string& name)
 file_kind kind_of(const std::string& name)
 {
     struct stat st {};
-    if (!host_name_ok(name) || lstat(name.c_str(), &st) != 0)
+    if (!host_name_ok(name) || !looked_at(lstat(name.c_str(), &st), name))
         return file_kind::none;
-    if (S_ISLNK(st.st_mode) && stat(name.c_str(), &st) != 0)
+    if (S_ISLNK(st.st_mode) && !looked_at(stat(name.c_str(), &st), name))
         return file_kind::dangling_link;
     if (S_ISREG(st.st_mode))
         return file_kind::regular;
@@ -352,7 +423,8 @@ file_kind kind_of(const std::string& name)
 bool same_file(const std::string& a, const std::string& b)
 {
     struct stat sa {}, sb {};
-    if (!host_name_ok(a) || !host_name_ok(b) || stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
+    if (!host_name_ok(a) || !host_name_ok(b) || !looked_at(stat(a.c_str(), &sa), a) ||
+        !looked_at(stat(b.c_str(), &sb), b))
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

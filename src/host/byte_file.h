@@ -11,6 +11,14 @@
 
 namespace vasket {
 
+// A read from the named file that the host refused. Thrown through every
+// command, whose files close as they unwind and whose unfinished outputs are
+// removed, and caught in main(), which names the file: nothing is made of
+// bytes that were never read. Deliberately not a std::exception.
+struct read_failure {
+    std::string file;
+};
+
 // Owns its FILE* and closes it exactly once. Every access either names its
 // offset or continues where the last one ended; the stream is repositioned
 // only when the offset differs from where it stands or the direction of
@@ -19,6 +27,11 @@ namespace vasket {
 // later writes do nothing, buffered bytes are dropped, and close() and ok()
 // report it. So a file holds what it held before the failure, and no byte
 // meant for one offset lands at another.
+//
+// A read is never mistaken for the end of the file: a read, a positioning or
+// the status of the file that the host refuses throws read_failure (after the
+// status of a file only ever written: that ends its writing instead). Only a
+// short read that is the real end of the file comes back short.
 class byte_file {
 public:
     // create_new and text_create_new make a new file only: a name that exists,
@@ -35,6 +48,12 @@ public:
 
     explicit operator bool() const { return f_ != nullptr; }
     std::FILE* get_stream() { return f_; }
+    // Throws read_failure when a read through get_stream() has failed; the text
+    // readers call it after each piece they read, before anything is made of it.
+    void check_read();
+    // Throws read_failure for this file: for a reader over get_stream() that
+    // found its stream failed in a way the stream does not keep (a positioning).
+    [[noreturn]] void read_failed();
 
     std::optional<std::uint8_t> get_at(long offset); // nothing when the file ends before it
     std::optional<std::uint8_t> get();               // next byte of a sequential read
@@ -47,7 +66,7 @@ public:
     void write_at(long offset, std::span<const std::uint8_t> bytes);
     void write(std::span<const std::uint8_t> bytes);
     void seek(long offset);
-    long size();                                     // bytes in the file; -1 when unknown
+    long size();                                     // bytes in the file; -1 when not open
     bool ok() const { return !write_failed_; }        // no write has failed so far
     bool flush();                                    // true when every byte so far reached the file
     bool close();                                    // true when every byte reached the file
@@ -56,9 +75,12 @@ private:
     enum class last_op { none, read, write };
     bool position(long offset, last_op op);
     void turn(last_op op); // the positioning call ISO C wants between a read and a write
+    bool only_written() const;
 
     std::FILE* f_ = nullptr;
     std::unique_ptr<char[]> buffer_; // the stream's buffer, freed after the stream
+    std::string name_;
+    mode mode_ = mode::read;
     long pos_ = -1; // where the stream stands; -1 when unknown
     last_op last_ = last_op::none;
     bool write_failed_ = false;

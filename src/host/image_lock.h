@@ -1,6 +1,8 @@
 // Opening an image file for a command. Every command that reads or changes an
 // image, a side of one or an MMB file opens it here, so that runs of the tool
-// on one file at the same time take turns and never lose each other's changes.
+// on one file at the same time take turns and never lose each other's changes;
+// and the lock on a folder with which runs writing archive and info files into
+// it take turns.
 #pragma once
 
 #include <string>
@@ -36,5 +38,26 @@ enum class image_access {
 // never wait for each other in a circle. Nor does a run open a file it holds a
 // second time through here: the second lock would wait for the first.
 byte_file open_image(const std::string& name, byte_file::mode m, image_access access);
+
+// The folder that holds the host file `name` (the part before its last "/", or
+// the current directory), locked exclusively (flock) while this lives, and
+// waited for while another run holds it. A run that writes an archive file and
+// its info file (or its line of __CATALOG__), or an info file alone, holds it
+// from the test of the name to the last of them, so that runs writing the same
+// names into one folder take turns: none writes one half of a pair over
+// another's, nor finds a file it was to move aside gone. No lock is waited
+// for while it is held (the image being extracted is locked before), so runs
+// never wait for each other in a circle. A folder that cannot be opened or
+// locked is used without.
+class folder_lock {
+public:
+    explicit folder_lock(const std::string& name);
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+    ~folder_lock();
+
+private:
+    int fd_ = -1;
+};
 
 } // namespace vasket

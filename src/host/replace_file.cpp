@@ -73,6 +73,11 @@ replace_result write_replacing(const std::string& name, byte_file::mode m,
             if (replacing && !rename_file(target, name))
                 remove_file(target);
             throw;
+        } catch (...) {
+            // A failed read: nothing is made of what it did not give.
+            out.close();
+            remove_file(target);
+            throw;
         }
         written = out.close();
     }
@@ -93,8 +98,17 @@ replace_result write_new(const std::string& name, byte_file::mode m, const std::
                                                            : byte_file::mode::create_new);
     if (!out)
         return errno == EEXIST ? replace_result::taken : replace_result::not_created;
-    // A run that ends while the bytes are written leaves those written so far.
-    fill(out);
+    // A run that ends while the bytes are written leaves those written so far;
+    // a read that fails leaves nothing.
+    try {
+        fill(out);
+    } catch (const end_of_run&) {
+        throw;
+    } catch (...) {
+        out.close();
+        remove_file(name);
+        throw;
+    }
     if (!out.close()) {
         remove_file(name);
         return replace_result::not_written;
@@ -114,6 +128,8 @@ whole_file::whole_file(std::string name, bool devices_in_place) : name_(std::mov
     // The new file keeps the permissions of the one it is to replace.
     struct stat old {};
     const bool keep_mode = kind == file_kind::regular && stat(name_.c_str(), &old) == 0;
+    if (kind == file_kind::regular && !keep_mode && errno == EIO)
+        throw read_failure{name_}; // a file that is there, whose permissions cannot be read
     for (int tries = 0; !file_ && tries < 100; ++tries) {
         temp_ = free_name_beside(name_);
         file_ = byte_file(temp_, byte_file::mode::create_new);
@@ -175,8 +191,14 @@ bool copy_to_new_file(const std::string& from, const std::string& to)
         byte_file out(to, byte_file::mode::create_new);
         if (!out)
             return false;
-        const long size = in.size();
-        copied = size >= 0 && copy_bytes(in, out, std::numeric_limits<long>::max()) == size;
+        try {
+            const long size = in.size();
+            copied = size >= 0 && copy_bytes(in, out, std::numeric_limits<long>::max()) == size;
+        } catch (...) {
+            out.close();
+            remove_file(to);
+            throw;
+        }
         copied = out.close() && copied;
     }
     if (!copied)
@@ -221,7 +243,9 @@ bool append_formatted(const std::string& name, const char* format, ...)
     const long old_size = file_size(name);
     bool written = false;
     {
-        byte_file out(name, byte_file::mode::append);
+        // A file that is not there is made new, so that one made meanwhile by
+        // another run is never taken for ours and removed below.
+        byte_file out(name, existed ? byte_file::mode::append : byte_file::mode::create_new);
         if (!out)
             return false;
         va_list args;
@@ -239,6 +263,11 @@ bool append_formatted(const std::string& name, const char* format, ...)
             std::filesystem::resize_file(name, static_cast<std::uintmax_t>(old_size), ec);
     }
     return written;
+}
+
+rename_steps::~rename_steps()
+{
+    undo();
 }
 
 bool rename_steps::move(const std::string& from, const std::string& to)

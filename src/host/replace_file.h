@@ -19,7 +19,8 @@ bool write_text_replacing(const std::string& name, const std::string& text);
 // The same for any bytes: `fill` writes them into the file, opened in mode `m`;
 // a free name is written at once, and removed again when the writing fails. A
 // run that ends while `fill` is writing (end_run) first puts the bytes written
-// so far in place under `name`.
+// so far in place under `name`; a read that fails in `fill` (read_failure)
+// leaves `name` as it was.
 enum class replace_result { done, not_created, not_written, taken };
 replace_result write_replacing(const std::string& name, byte_file::mode m,
                                const std::function<void(byte_file&)>& fill);
@@ -74,9 +75,16 @@ backup_result keep_as_backup(const std::string& name, const std::string& backup)
 
 // The renames made for one file, taken back together when a later step fails.
 // A rename onto a name that another file holds first moves that file aside
-// beside it, so that undo() can bring it back; keep() then deletes it.
+// beside it, so that undo() can bring it back; keep() then deletes it. Steps
+// neither kept nor undone (a run that ends on the way) are undone at the end
+// of their scope.
 class rename_steps {
 public:
+    rename_steps() = default;
+    rename_steps(const rename_steps&) = delete;
+    rename_steps& operator=(const rename_steps&) = delete;
+    ~rename_steps();
+
     // false when a rename fails; every step made so far is then undone.
     bool move(const std::string& from, const std::string& to);
     // A move onto a name meant to be free, which never replaces a file put there

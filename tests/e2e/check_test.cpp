@@ -146,7 +146,8 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
     dir.write("d.dsd", interleave(image_with({}, "ZERO"), side1).substr(0, 3 * track));
     // A table of zero bytes: image 3 is formatted (read-only), and the file holds none of it.
     dir.write("beeb.mmb", std::string(8192, '\0'));
-    const std::vector<std::string> names = {"good.ssd", "missing.ssd", "damaged.ssd", "short.ssd",
+    // The process's own memory file refuses every read at its start, as a failing disc would.
+    const std::vector<std::string> names = {"good.ssd", "missing.ssd", "/proc/self/mem", "damaged.ssd", "short.ssd",
                                             "d.dsd",    "beeb.mmb:3",  "good.ssd:2"};
     std::map<std::string, std::string> before;
     for (const std::string& f : dir.files())
@@ -158,7 +159,8 @@ TEST(Check, EveryImageIsReportedWhateverTheEarlierOnesGave)
 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "good.ssd: sound\n"
-                     "missing.ssd: cannot be opened\n" +
+                     "missing.ssd: cannot be opened\n"
+                     "/proc/self/mem: cannot be read\n" +
                          damaged_lines +
                          "short.ssd: shorter than 512 bytes (100 bytes): no catalogue\n"
                          "d.dsd:0: sound\n"

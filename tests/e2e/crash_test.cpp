@@ -1,10 +1,17 @@
-// Runs that die or fail half way. Each editing and converting command is run
-// once under strace to count its write, rename, link and unlink calls, then
-// once per call killed just before it, and once per call with that call
-// failing (a write with ENOSPC). After every run: each file that stood before,
-// and was not to be removed, is whole under its name or its backup name; each
-// image lists cleanly, every entry with the bytes of a file from before or of a
-// file being added; and no output stands cut short under its own name.
+// Runs that die or fail half way. Each command is run once under strace to
+// count its write, rename, link and unlink calls, and its reads, seeks and
+// status calls on the files of its folder (the loader's own come first and
+// are passed over); then once per change killed just before it, once per
+// change failing (a write with ENOSPC), and once per read, seek or status
+// call failing with EIO. After every run: each file that stood before, and
+// was not to be removed, is whole under its name or its backup name; each
+// image lists cleanly, every entry with the bytes of a file from before or of
+// a file being added; no output stands cut short under its own name; and
+// after a failed read the run ends with status 1, saying that the file cannot
+// be read, and every other line it printed is one the clean run prints too.
+// (A read the stream library makes ahead for a seek, and makes again itself
+// when it fails, is no read of the program's: such a run must then end as the
+// clean run does, every byte and line alike.)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -36,8 +44,9 @@ extern char** environ;
 namespace {
 using file_map = std::map<std::string, std::string>;
 
-// The calls counted and cut.
+// The calls counted and cut, and the calls made to fail on the files of the folder.
 const char* const traced = "write,rename,renameat,renameat2,unlink,unlinkat,link,linkat";
+const char* const reading = "read,lseek,newfstatat,fstat";
 
 std::string read_file(const std::string& path)
 {
@@ -67,7 +76,8 @@ outcome traced_run(const std::string& strace, const scratch_dir& dir, const std:
         std::ofstream in(dir.outside("stdin"), std::ios::binary | std::ios::trunc);
         in << input;
     }
-    std::vector<std::string> argv_store{strace, "-f", "-qq", "-e", std::string("trace=") + traced};
+    std::vector<std::string> argv_store{strace, "-f", "-qq",         "-y",
+                                        "-e",   std::string("trace=") + traced + "," + reading};
     argv_store.insert(argv_store.end(), extra.begin(), extra.end());
     argv_store.push_back("--");
     argv_store.push_back(vasket_binary());
@@ -166,6 +176,7 @@ struct verdict {
     const scratch_dir& dir;
     bool killed;                  // the run was killed, not failed
     std::vector<std::string> bad; // what is wrong
+    std::string out = {};         // what the run printed
 
     bool has(const std::string& name) const { return dir.exists(name); }
     std::string read(const std::string& name) const { return dir.read(name); }
@@ -228,6 +239,7 @@ struct crash_case {
     std::string input;
     std::function<void(verdict&)> check;
     std::vector<std::string> outputs; // names the run may make
+    bool own_lines = false;           // the check judges the printed lines itself
 };
 
 std::string pattern(std::size_t size, unsigned seed)
@@ -287,26 +299,61 @@ std::vector<crash_case> adding_cases()
     };
 }
 
+// Slots C, B, A of an image.
+const test_file slot_a{'$', "A", 0, 0, std::string(300, 'a')};
+const test_file slot_b{'$', "B", 0x1900, 0, std::string(10, 'b'), true};
+const test_file slot_c{'A', "C", 0, 0x8023, std::string(600, 'c')};
+
+// An image with a gap (B's entry removed), and the same compacted: A and C end to end.
+struct gapped_image {
+    std::string gapped;
+    std::string compacted;
+};
+
+gapped_image gapped_and_compacted()
+{
+    gapped_image g;
+    g.gapped = image_with({slot_a, slot_b, slot_c}, "TITLE", 800, 2);
+    g.gapped.replace(16, 8, g.gapped.substr(24, 8));
+    g.gapped.replace(272, 8, g.gapped.substr(280, 8));
+    g.gapped[261] = 16;
+    g.compacted = image_with({slot_a, slot_c}, "TITLE", 800, 2);
+    g.compacted.replace(24, 8, g.gapped.substr(24, 8)); // the unused slot keeps its bytes
+    g.compacted.replace(280, 8, g.gapped.substr(280, 8));
+    return g;
+}
+
+// An MMB file of two images (table entries at 16 and 32), image 1 holding `image`
+// as a read-write image titled DISC; its bytes at 8192 + 204800.
+constexpr std::size_t slot_bytes = 204800;
+constexpr std::size_t slot_1 = 8192 + slot_bytes;
+
+std::string mmb_with(const std::string& image)
+{
+    std::string beeb(8192, '\0');
+    for (int i = 0; i < 511; ++i)
+        beeb[16 * (i + 1) + 15] = '\xF0';
+    beeb.replace(32, 16, std::string("DISC\0\0\0\0\0\0\0\0\0\0\0\x0F", 16));
+    std::string in_slot = image;
+    in_slot.resize(slot_bytes, '\0');
+    return beeb + std::string(slot_bytes, '\0') + in_slot;
+}
+
+std::string padded(std::string image, std::size_t size)
+{
+    image.resize(size, '\0');
+    return image;
+}
+
 std::vector<crash_case> editing_cases()
 {
-    // Slots C, B, A; B and A removed in that order.
-    const test_file a{'$', "A", 0, 0, std::string(300, 'a')};
-    const test_file b{'$', "B", 0x1900, 0, std::string(10, 'b'), true};
-    const test_file c{'A', "C", 0, 0x8023, std::string(600, 'c')};
-    const std::string three = image_with({a, b, c}, "TITLE", 800, 2);
+    // B and A removed in that order.
+    const std::string three = image_with({slot_a, slot_b, slot_c}, "TITLE", 800, 2);
     listing all = listing_of(three), without_b = all, without_ab = all;
     without_b.entries.erase(without_b.entries.begin() + 1);
     without_ab.entries.erase(without_ab.entries.begin() + 1, without_ab.entries.begin() + 3);
     const std::vector<listing> deleting{all, without_b, without_ab};
-
-    // A gapped image: B's entry removed; the compacted image holds A and C end to end.
-    std::string gapped = three;
-    gapped.replace(16, 8, gapped.substr(24, 8));
-    gapped.replace(272, 8, gapped.substr(280, 8));
-    gapped[261] = 16;
-    std::string compacted = image_with({a, c}, "TITLE", 800, 2);
-    compacted.replace(24, 8, gapped.substr(24, 8)); // the unused slot keeps its bytes
-    compacted.replace(280, 8, gapped.substr(280, 8));
+    const auto [gapped, compacted] = gapped_and_compacted();
 
     std::string empty_800(512, '\0');
     put_bytes(empty_800, 262, {0x33, 0x20});
@@ -436,15 +483,8 @@ std::vector<crash_case> side_cases()
     const std::vector<listing> adding{listing_of(image), listing_of(image_with({on_image, added_a}, "DISC")),
                                       listing_of(image_with({on_image, added_a, added_b}, "DISC"))};
 
-    // Image 1 of an MMB file (table entry at 32, bytes at 8192 + 204800) retitled:
-    // its catalogue, then its table title.
-    std::string beeb(8192, '\0');
-    for (int i = 0; i < 511; ++i)
-        beeb[16 * (i + 1) + 15] = '\xF0';
-    beeb.replace(32, 16, std::string("DISC\0\0\0\0\0\0\0\0\0\0\0\x0F", 16));
-    std::string in_slot = image;
-    in_slot.resize(204800, '\0');
-    beeb += std::string(204800, '\0') + in_slot;
+    // Image 1 of an MMB file retitled: its catalogue, then its table title.
+    const std::string beeb = mmb_with(image);
     listing retitled = listing_of(image);
     retitled.disc.replace(0, 8, std::string("NEW TITL", 8));
     retitled.disc.replace(8, 4, std::string("E\0\0\0", 4));
@@ -461,13 +501,136 @@ std::vector<crash_case> side_cases()
         {"-title of an MMB image", {{"b.mmb", beeb}}, {"-title", "b.mmb:1", "NEW TITLE"}, "",
          [=](verdict& v) {
              const std::string now = v.read("b.mmb");
-             const int state = v.bytes_list_as("b.mmb:1", now.substr(8192 + 204800), {listing_of(image), retitled});
+             const int state = v.bytes_list_as("b.mmb:1", now.substr(slot_1), {listing_of(image), retitled});
              const std::string title = now.substr(32, 12);
              v.expect(title == std::string("DISC\0\0\0\0\0\0\0\0", 12) ||
                           (state == 1 && title == std::string("NEW TITLE\0\0\0", 12)),
                       "the table title is neither the old one nor the image's");
              v.expect(now.substr(44) .substr(0, 8192 - 44) == beeb.substr(44, 8192 - 44), "the table changed elsewhere");
              v.expect(now.substr(0, 32) == beeb.substr(0, 32), "the table changed elsewhere");
+         },
+         {}},
+    };
+}
+
+// ---- MMB files: the table entry of image i at 16 (i + 1), its status in the
+// entry's byte 15, image i at 8192 + 204800 i; a chunk is 104660992 bytes.
+constexpr long mmb_table = 8192;
+constexpr long mmb_slot = 204800;
+constexpr long mmb_chunk = mmb_table + 511 * mmb_slot;
+
+std::string mmb_entry(const std::string& title, char status)
+{
+    std::string e(16, '\0');
+    e.replace(0, title.size(), title);
+    e[15] = status;
+    return e;
+}
+
+// A one-chunk table, every image unformatted but those given.
+std::string mmb_table_with(const std::map<int, std::string>& entries)
+{
+    std::string t(mmb_table, '\0');
+    put_bytes(t, 0, {0, 1, 2, 3});
+    for (int i = 0; i < 511; ++i)
+        t[16 * (i + 1) + 15] = '\xF0';
+    for (const auto& [n, entry] : entries)
+        t.replace(16 * (static_cast<std::size_t>(n) + 1), 16, entry);
+    return t;
+}
+
+std::string slot_of(std::string image)
+{
+    image.resize(mmb_slot, '\0');
+    return image;
+}
+
+// `count` bytes of a file at `offset`, read without the whole of it.
+std::string range_of(const scratch_dir& dir, const std::string& name, long offset, long count)
+{
+    std::ifstream in(dir.at(name), std::ios::binary);
+    in.seekg(offset);
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    in.read(bytes.data(), count);
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+std::vector<crash_case> mmb_cases()
+{
+    const std::string zero = slot_of(image_with({{'$', "ZERO", 0, 0, std::string(3000, 'z')}}, "ZERO"));
+    const std::string one = slot_of(image_with({{'$', "ONE", 0, 0, std::string(5000, '1')}}, "ONE"));
+    const std::string removed = slot_of(image_with({{'$', "GONE", 0, 0, std::string(700, 'g')}}, "GONE"));
+    // Image 0 has a stale table title, 1 a blank one, 2 was removed (its bytes stay).
+    const std::string beeb = mmb_table_with({{0, mmb_entry("STALE", '\x0F')}, {1, mmb_entry("", '\x00')}}) + zero +
+                             one + removed;
+    const auto rest_unchanged = [=](verdict& v, const std::string& now, std::size_t from, std::size_t to) {
+        v.expect(now.substr(0, from) == beeb.substr(0, from) &&
+                     now.substr(to) == beeb.substr(to, now.size() - std::min(to, now.size())),
+                 "the file changed outside the entries");
+    };
+
+    // A side of a .dsd and an image of another MMB file, each into slot 2.
+    const std::string side1 = image_with({{'$', "SIDE", 0, 0, std::string(4000, 's')}}, "SIDE ONE");
+    const std::string dsd = interleave(image_with({}, "SIDE ZERO"), side1);
+    const std::string other = mmb_table_with({{7, mmb_entry("SEVEN", '\x00')}}) + std::string(7 * mmb_slot, '\0') +
+                              slot_of(image_with({{'$', "SEVEN", 0, 0, "7777"}}, "SEVEN"));
+    const auto put_case = [=](const char* what, const std::string& source, const std::string& title,
+                              const std::string& bytes, file_map files) {
+        files["b.mmb"] = beeb;
+        return crash_case{what, files, {"-mput", "b.mmb", "2", source}, "",
+                          [=](verdict& v) {
+                              // Unformatted while its bytes change, the new entry only over the new bytes.
+                              const std::string now = v.read("b.mmb");
+                              const std::string entry = now.substr(48, 16);
+                              if (entry == mmb_entry(title, '\x0F'))
+                                  v.expect(now.substr(mmb_table + 2 * mmb_slot) == slot_of(bytes), "a new entry over old bytes");
+                              else
+                                  v.expect(entry == mmb_entry("", '\xF0'), "slot 2's entry is neither old nor new");
+                              const std::size_t slot2 = mmb_table + 2 * mmb_slot;
+                              rest_unchanged(v, now.substr(0, slot2), 48, 64);
+                          },
+                          {}};
+    };
+    return {
+        {"-mrestore", {{"b.mmb", beeb}}, {"-mrestore", "b.mmb", "2"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("b.mmb");
+             const std::string entry = now.substr(48, 16);
+             v.expect(entry == mmb_entry("", '\xF0') || entry == mmb_entry("GONE", '\x0F'), "slot 2's entry is half made");
+             rest_unchanged(v, now, 48, 64);
+         },
+         {}},
+        {"-mrecat", {{"b.mmb", beeb}}, {"-mrecat", "b.mmb"}, "",
+         [=](verdict& v) {
+             // Both titles of the chunk change in one write.
+             const std::string now = v.read("b.mmb");
+             const bool old_titles = now.substr(16, 12) == beeb.substr(16, 12) && now.substr(32, 12) == beeb.substr(32, 12);
+             const bool new_titles = now.substr(16, 12) == mmb_entry("ZERO", 0).substr(0, 12) &&
+                                     now.substr(32, 12) == mmb_entry("ONE", 0).substr(0, 12);
+             v.expect(old_titles || new_titles, "the titles are neither all old nor all new");
+             v.expect(now.substr(28, 4) == beeb.substr(28, 4), "image 0's status changed");
+             rest_unchanged(v, now, 16, 44);
+         },
+         {}},
+        put_case("-mput of a side of a .dsd", "g.dsd:2", "SIDE ONE", side1, {{"g.dsd", dsd}}),
+        put_case("-mput of an image of another MMB file", "o.mmb:7", "SEVEN", other.substr(mmb_table + 7 * mmb_slot),
+                 {{"o.mmb", other}}),
+        {"-mextend", {{"b.mmb", beeb}}, {"-mextend", "b.mmb", "2"}, "",
+         [=](verdict& v) {
+             // Two chunks only once the second table stands whole and the room is there.
+             std::string first = range_of(v.dir, "b.mmb", 0, mmb_table + 3 * mmb_slot);
+             const unsigned byte8 = first.size() > 8 ? byte_of(first, 8) : 0;
+             v.expect(byte8 == 0 || byte8 == 0xA1, "byte 8 is neither the old one nor the new");
+             if (byte8 == 0xA1) {
+                 std::string blank(mmb_table, '\0');
+                 for (int i = 0; i < 511; ++i)
+                     blank[16 * (i + 1) + 15] = '\xF0';
+                 v.expect(range_of(v.dir, "b.mmb", mmb_chunk, mmb_table) == blank, "the second table is not whole");
+                 v.expect(std::filesystem::file_size(v.dir.at("b.mmb")) == 2 * mmb_chunk, "the room is not there");
+                 first[8] = '\0';
+             }
+             v.expect(first == beeb, "the first chunk changed");
          },
          {}},
     };
@@ -482,6 +645,16 @@ std::vector<crash_case> deleting_cases()
     const std::string cleaned = "$.ELITE  " + std::string("   1900   8023  CRC=9DD6");
     const std::string xbeeb_line = "$.ELITE  " + std::string("  ") + " " + "  " + "  1900" + " " + "  8023" + " " +
                                    "     3" + "     CRC=9DD6\n";
+    const std::string other_line = "$.OTHER      0   0      3     CRC=2222\n";
+    // X1 ("abc") moved, at answer o, over an older file `host` ("old"): the archive
+    // file stands under one name, and the old file until the move.
+    const auto moved_over_old = [](verdict& v, const std::string& host) {
+        v.expect(v.read("X1") == "abc" || v.read(host) == "abc", "the archive file is lost");
+        v.absent_or("X1", {"abc"});
+        if (v.has("X1") && !v.killed)
+            v.whole(host, "old");
+    };
+    const std::string old_catalogue = "$.ELITE      1900   8023      3     CRC=1111\n" + other_line;
     return {
         {"-er", {{"x.ssd", image}}, {"-er", "x.ssd"}, "",
          [=](verdict& v) {
@@ -524,6 +697,18 @@ std::vector<crash_case> deleting_cases()
                  v.whole("X1.inf", "$.ELITE 1900 8023 CRC=9DD6");
          },
          {"ELITE", "ELITE.inf"}},
+        {"-y over an older file",
+         {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023 CRC=9DD6"}, {"ELITE", "old"}, {"ELITE.inf", "old info"}},
+         {"-y", "X1"}, "o\n",
+         [=](verdict& v) {
+             moved_over_old(v, "ELITE");
+             v.output("ELITE.inf", cleaned, "old info");
+             if (!v.has("X1.inf")) {
+                 v.whole("ELITE.inf", cleaned);
+                 v.whole("ELITE", "abc");
+             }
+         },
+         {"ELITE.tmp"}}, // the old file, when the host would not delete it
         {"-x", {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}}, {"-x", "X1"}, "",
          [=](verdict& v) {
              v.expect(v.read("X1") == "abc" || v.read("$.ELITE") == "abc", "the archive file is lost");
@@ -536,6 +721,24 @@ std::vector<crash_case> deleting_cases()
                  v.whole("X1.inf", "$.ELITE 1900 8023");
          },
          {"$.ELITE", "__CATALOG__"}},
+        {"-x over an older file", {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}, {"$.ELITE", "old"},
+                                   {"__CATALOG__", old_catalogue}},
+         {"-x", "X1"}, "o\n",
+         [=](verdict& v) {
+             // The old file and its line go only for the new ones; until then
+             // __CATALOG__ is the old one, or that without the old line.
+             moved_over_old(v, "$.ELITE");
+             v.absent_or("__CATALOG__%", {old_catalogue});
+             v.expect(v.has("__CATALOG__") || v.has("__CATALOG__%"), "__CATALOG__ is lost");
+             v.output("__CATALOG__", other_line + xbeeb_line, old_catalogue, true);
+             if (v.has("__CATALOG__") && v.read("__CATALOG__") == other_line)
+                 v.expect(v.read("$.ELITE") == "abc", "the old line is gone while the old file stands");
+             if (!v.has("X1.inf")) {
+                 v.whole("__CATALOG__", other_line + xbeeb_line);
+                 v.whole("$.ELITE", "abc");
+             }
+         },
+         {"__CATALOG__%", "$.ELITE.tmp"}}, // the old file, when the host would not delete it
         {"-s over an older info file", {{"cat.txt", "$.GAME 1900 8023\n$.ONE 0 0\n"}, {"$.GAME.inf", "old"}},
          {"-s", "cat.txt"}, "o\n",
          [=](verdict& v) {
@@ -547,6 +750,117 @@ std::vector<crash_case> deleting_cases()
     };
 }
 
+// The commands whose faults were reads: catalogue edits, listings, checks and
+// the MMB slots, over files of more than one buffer's worth of reads.
+std::vector<crash_case> reading_cases()
+{
+    const test_file big{'$', "BIG", 0x1900, 0x8023, pattern(9000, 6)};
+    const test_file old_locked{on_image.directory, on_image.name, on_image.load, on_image.exec, on_image.data, true};
+    const test_file old_renamed{'B', "NEW", on_image.load, on_image.exec, on_image.data};
+    const std::string image = image_with({big, on_image}, "DISC");
+    const auto edit = [&](const char* what, std::vector<std::string> args, const std::string& after) -> crash_case {
+        const std::vector<listing> states{listing_of(image), listing_of(after)};
+        return {what, {{"x.ssd", image}}, std::move(args), "",
+                [=](verdict& v) {
+                    v.lists_as("x.ssd", states);
+                    v.expect(v.read("x.ssd").substr(512) == image.substr(512), "file data changed");
+                },
+                {}};
+    };
+    const auto unchanged = [](const file_map& files) {
+        return [=](verdict& v) {
+            for (const auto& [name, bytes] : files)
+                v.whole(name, bytes);
+        };
+    };
+    const file_map one_image{{"x.ssd", image}};
+    const file_map archive{{"A", pattern(9000, 7)}, {"A.inf", "$.A 1900 8023 CRC=1234"}};
+    const file_map xbeeb{{"$.A", pattern(9000, 7)}, {"__CATALOG__", "$.A         1900   8023   2328     CRC=1234\n"}};
+
+    // -json over an image it cannot read gives that image's object and no other.
+    const std::string unreadable_json =
+        "[\n{\"name\": \"x.ssd\", \"file\": \"x.ssd\", \"side\": null, \"number\": null, \"title\": null, "
+        "\"boot_option\": null, \"sectors\": null,\n \"files\": [],\n \"problems\": [\"cannot be read\"]}\n]\n";
+    crash_case json{"-json", one_image, {"-json", "x.ssd"}, "", {}, {}, true};
+    json.check = [=](verdict& v) {
+        v.whole("x.ssd", image);
+        if (!v.killed && v.out.find("cannot be read") != std::string::npos)
+            v.expect(v.out == unreadable_json, "-json printed more than the image it cannot read: " + v.out);
+    };
+
+    // Image 1 of an MMB file: an image put in, taken out and compacted.
+    const std::string beeb = mmb_with(image);
+    const std::string put = image_with({big}, "PUT");
+    const auto [gapped, compacted] = gapped_and_compacted();
+    const std::string gapped_beeb = mmb_with(gapped);
+    const auto other_images_stay = [](verdict& v, const std::string& now, const std::string& before) {
+        v.expect(now.size() == before.size() && now.substr(0, 32) == before.substr(0, 32) &&
+                     now.substr(48, slot_1 - 48) == before.substr(48, slot_1 - 48),
+                 "the table or image 0 changed");
+    };
+
+    // Side 2 of a .dsd compacted: side 0 stays, the file keeps its length.
+    const std::string side0 = image_with({{'$', "ZERO", 0, 0, std::string(3000, 'z')}}, "ZERO");
+    const std::string dsd = interleave(side0, gapped);
+    return {
+        edit("-title", {"-title", "x.ssd", "NEW"}, image_with({big, on_image}, "NEW")),
+        edit("-opt", {"-opt", "x.ssd", "2"}, image_with({big, on_image}, "DISC", 800, 2)),
+        edit("-lock", {"-lock", "x.ssd", "OLD"}, image_with({big, old_locked}, "DISC")),
+        edit("-ren", {"-ren", "x.ssd", "OLD", "B.NEW"}, image_with({big, old_renamed}, "DISC")),
+        {"-c", one_image, {"-c", "x.ssd"}, "", unchanged(one_image), {}},
+        {"-crc", one_image, {"-crc", "x.ssd"}, "", unchanged(one_image), {}},
+        {"-check", one_image, {"-check", "x.ssd"}, "", unchanged(one_image), {}},
+        json,
+        {"-icrc", archive, {"-icrc", "A"}, "", unchanged(archive), {}},
+        {"-xcrc", xbeeb, {"-xcrc"}, "", unchanged(xbeeb), {}},
+        {"-mput", {{"b.mmb", beeb}, {"x.ssd", put}}, {"-mput", "b.mmb", "1", "x.ssd"}, "",
+         [=](verdict& v) {
+             v.whole("x.ssd", put);
+             const std::string now = v.read("b.mmb");
+             other_images_stay(v, now, beeb);
+             const std::string entry = now.substr(32, 16);
+             if (entry == beeb.substr(32, 16))
+                 v.expect(now.substr(slot_1) == beeb.substr(slot_1), "image 1 changed, still listed as before");
+             else if (entry == std::string("PUT\0\0\0\0\0\0\0\0\0\0\0\0\x0F", 16))
+                 v.expect(now.substr(slot_1) == padded(put, slot_bytes), "image 1 is not the image put in");
+             else
+                 v.expect(entry == std::string("DISC\0\0\0\0\0\0\0\0\0\0\0\xF0", 16), "the table entry is wrong");
+         },
+         {}},
+        {"-mget", {{"b.mmb", beeb}}, {"-mget", "b.mmb", "1", "out.ssd"}, "",
+         [=](verdict& v) {
+             v.whole("b.mmb", beeb);
+             v.output("out.ssd", padded(image, slot_bytes), {}, true);
+         },
+         {"out.ssd"}},
+        {"-min of an MMB image", {{"b.mmb", gapped_beeb}}, {"-min", "b.mmb:1"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("b.mmb");
+             other_images_stay(v, now, gapped_beeb);
+             const std::string old_slot = padded(gapped, slot_bytes);
+             const std::string slot = now.substr(slot_1);
+             v.expect(slot == old_slot || slot == padded(compacted, slot_bytes), "image 1 is neither old nor compacted");
+             v.absent_or("b.mmb.1%", {old_slot});
+             if (slot != old_slot)
+                 v.whole("b.mmb.1%", old_slot);
+         },
+         {"b.mmb.1%"}},
+        {"-min of side 2 of a .dsd", {{"g.dsd", dsd}}, {"-min", "g.dsd:2"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("g.dsd");
+             v.expect(now.size() == dsd.size() && side_bytes(now, 0) == side_bytes(dsd, 0), "side 0 changed");
+             const std::string side1 = side_bytes(now, 1);
+             const std::string old_side1 = side_bytes(dsd, 1);
+             v.expect(side1 == old_side1 || side1 == padded(compacted, old_side1.size()),
+                      "side 2 is neither old nor compacted");
+             v.absent_or("g.dsd%", {dsd});
+             if (now != dsd)
+                 v.whole("g.dsd%", dsd);
+         },
+         {"g.dsd%"}},
+    };
+}
+
 // Names left beside the outputs: a temporary file may stay only after a kill.
 bool is_temporary(const std::string& name)
 {
@@ -554,28 +868,72 @@ bool is_temporary(const std::string& name)
     return std::regex_match(name, temporary);
 }
 
-// Counts the traced calls of one clean run, by name.
-std::map<std::string, int> count_calls(const std::string& strace, const crash_case& c)
+// One clean run: its changing calls counted by name; for each reading call,
+// the invocations (counted as strace counts them, from 1) that were made on a
+// file of the folder; and what it printed.
+struct clean_run {
+    std::map<std::string, int> changes;
+    std::map<std::string, std::vector<int>> own_reads;
+    std::string out;
+    file_map files; // the folder after it
+};
+
+file_map files_in(const scratch_dir& dir)
+{
+    file_map files;
+    for (const std::string& name : dir.files())
+        files[name] = dir.read(name);
+    return files;
+}
+
+clean_run count_calls(const std::string& strace, const crash_case& c)
 {
     scratch_dir dir;
     for (const auto& [name, bytes] : c.files)
         dir.write(name, bytes);
     const std::string trace = dir.outside("trace");
-    traced_run(strace, dir, c.args, c.input, {"-o", trace});
-    std::map<std::string, int> calls;
+    clean_run run;
+    run.out = traced_run(strace, dir, c.args, c.input, {"-o", trace}).out;
+    run.files = files_in(dir);
+    const std::string folder = std::filesystem::canonical(dir.path()).string() + "/";
+    std::map<std::string, int> seen;
     std::ifstream in(trace);
-    static const std::regex call(R"(^(?:\d+ +)?([a-z0-9_]+)\()");
+    static const std::regex call(R"(^(?:\d+ +)?([a-z0-9_]+)\((?:(?:\d+|AT_FDCWD)<([^>]*)>)?)");
+    static const std::regex read_call("read|lseek|newfstatat|fstat");
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
-        if (std::regex_search(line, m, call))
-            ++calls[m[1]];
+        if (!std::regex_search(line, m, call))
+            continue;
+        const std::string name = m[1];
+        if (!std::regex_match(name, read_call)) {
+            ++run.changes[name];
+            continue;
+        }
+        // strace -y shows the path of an open file, and for a name looked up
+        // from the current folder that folder: both count when in the folder.
+        const int n = ++seen[name];
+        if (m[2].matched && (std::string(m[2]) + "/").starts_with(folder))
+            run.own_reads[name].push_back(n);
     }
-    return calls;
+    return run;
+}
+
+// Every line of `out` that is not one of the clean run's and does not name a failure.
+std::vector<std::string> lines_not_in(const std::string& out, const std::string& clean)
+{
+    std::vector<std::string> known, strange;
+    std::stringstream c(clean), o(out);
+    for (std::string line; std::getline(c, line);)
+        known.push_back(line);
+    for (std::string line; std::getline(o, line);)
+        if (std::ranges::find(known, line) == known.end() && line.find("cannot be") == std::string::npos)
+            strange.push_back(line);
+    return strange;
 }
 
 // One run with `inject`, and what is wrong after it.
 std::vector<std::string> run_and_check(const std::string& strace, const crash_case& c, const std::string& inject,
-                                       bool killed)
+                                       bool killed, const clean_run& clean)
 {
     scratch_dir dir;
     for (const auto& [name, bytes] : c.files)
@@ -586,12 +944,24 @@ std::vector<std::string> run_and_check(const std::string& strace, const crash_ca
         extra.push_back("inject=" + inject);
     }
     const outcome r = traced_run(strace, dir, c.args, c.input, extra);
-    verdict v{dir, killed, {}};
+    verdict v{dir, killed, {}, r.out};
     c.check(v);
+    const bool failed_read = inject.find(":error=EIO") != std::string::npos;
     if (killed) {
         v.expect(r.status == 128 + SIGKILL, "not killed (status " + std::to_string(r.status) + ")");
     } else if (inject.starts_with("write")) {
         v.expect(r.status == 1, "a failed write ended with status " + std::to_string(r.status) + ": " + r.out);
+    } else if (failed_read && r.status == 0) {
+        // A read that the stream library made for a seek, and made again itself
+        // when it failed, leaves no trace: then everything is as after a clean run.
+        v.expect(r.out == clean.out && files_in(dir) == clean.files, "a failed call was taken for data: " + r.out);
+    } else if (failed_read) {
+        v.expect(r.status == 1, "a failed call ended with status " + std::to_string(r.status) + ": " + r.out);
+        if (inject.starts_with("read"))
+            v.expect(r.out.find("cannot be read") != std::string::npos, "a failed read not reported: " + r.out);
+        if (!c.own_lines)
+            for (const std::string& line : lines_not_in(r.out, clean.out))
+                v.bad.push_back("printed \"" + line + "\"");
     } else if (inject.empty()) {
         v.expect(r.status == 0, "the clean run ended with status " + std::to_string(r.status) + ": " + r.out);
     }
@@ -612,22 +982,28 @@ std::vector<std::string> crash_everywhere(const std::string& strace, const std::
         const crash_case* c;
         std::string inject;
         bool killed;
+        const clean_run* clean;
     };
+    std::vector<clean_run> runs;
+    runs.reserve(cases.size());
     std::vector<job> jobs;
     std::vector<std::string> bad;
     for (const crash_case& c : cases) {
-        jobs.push_back({&c, "", false});
-        const std::map<std::string, int> calls = count_calls(strace, c);
-        if (calls.empty())
+        const clean_run& run = runs.emplace_back(count_calls(strace, c));
+        jobs.push_back({&c, "", false, &run});
+        if (run.changes.empty() && run.own_reads.empty())
             bad.push_back(std::string(c.what) + ": no call counted");
-        for (const auto& [call, count] : calls) {
+        for (const auto& [call, count] : run.changes) {
             const std::string error = call == "write" ? "ENOSPC" : call.starts_with("link") ? "EPERM" : "EACCES";
             for (int n = 1; n <= count; ++n) {
                 const std::string when = ":when=" + std::to_string(n);
-                jobs.push_back({&c, call + ":signal=KILL" + when, true});
-                jobs.push_back({&c, call + ":error=" + error + when, false});
+                jobs.push_back({&c, call + ":signal=KILL" + when, true, &run});
+                jobs.push_back({&c, call + ":error=" + error + when, false, &run});
             }
         }
+        for (const auto& [call, points] : run.own_reads)
+            for (const int n : points)
+                jobs.push_back({&c, call + ":error=EIO:when=" + std::to_string(n), false, &run});
     }
     std::mutex lock;
     std::atomic<std::size_t> next{0};
@@ -636,7 +1012,8 @@ std::vector<std::string> crash_everywhere(const std::string& strace, const std::
     for (unsigned t = 0; t < threads; ++t)
         pool.emplace_back([&] {
             for (std::size_t i; (i = next++) < jobs.size();) {
-                const auto found = run_and_check(strace, *jobs[i].c, jobs[i].inject, jobs[i].killed);
+                const auto found =
+                    run_and_check(strace, *jobs[i].c, jobs[i].inject, jobs[i].killed, *jobs[i].clean);
                 const std::lock_guard<std::mutex> hold(lock);
                 for (const std::string& f : found)
                     bad.push_back(std::string(jobs[i].c->what) + ", " + f);
@@ -750,9 +1127,19 @@ TEST_F(Crash, ASideOrAnImageOfAContainerChangesAloneAndWhole)
     expect_whole_everywhere(side_cases());
 }
 
+TEST_F(Crash, EveryChangeOfAnMmbTableLeavesItBeforeOrAfter)
+{
+    expect_whole_everywhere(mmb_cases());
+}
+
 TEST_F(Crash, ArchiveCommandsDeleteOnlyWhatIsReplaced)
 {
     expect_whole_everywhere(deleting_cases());
+}
+
+TEST_F(Crash, EditsListingsChecksAndSlotsNeverUseBytesThatWereNotRead)
+{
+    expect_whole_everywhere(reading_cases());
 }
 
 // A delete that the host refuses is reported in a line of its own naming the
@@ -771,6 +1158,10 @@ TEST_F(Crash, ADeleteThatFailsIsReportedAndTheFileStays)
         {"-y", {{"long.name", "abc"}, {"long.name.inf", "$.LNG 0 0"}}, {"-y", "long.name"},
          "Info file long.name.inf cannot be removed\n", "long.name.inf"},
         {"-x", {{"S", "abc"}, {"S.inf", "$.S 0 0"}}, {"-x", "S"}, "Info file S.inf cannot be removed\n", "S.inf"},
+        // The archive file stays with its info file.
+        {"-ar", with({{"x.ssd", image_with({on_image})}}, archives), {"-ar", "x.ssd", "A"},
+         "Archive file A cannot be removed\n\n",
+         "A.inf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -187,6 +187,73 @@ TEST(DoubleSided, SelectorsAreTakenOnlyWhereASideCanBeChosen)
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"g.dsd", "g.ssd", "odd.ssd:2"}));
 }
 
+TEST(DoubleSided, AShortImageEndsEachSideWhereItsBytesEnd)
+{
+    scratch_dir dir;
+    // Side 1's files run past the end of the file; B.TWO, in slot 0, is read first.
+    std::string img = interleave(side0(), side1()).substr(0, 2 * track + 512 + 600);
+    dir.write("s.dsd", img);
+
+    const outcome r = run_vasket(dir, {"-crc", "s.dsd:2"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("unexpected end of the diskimage at file B.TWO\n\n"), std::string::npos);
+    EXPECT_EQ(run_vasket(dir, {"-c", "s.dsd:2"}).status, 0);
+    // Side 1 of a file that ends inside side 0's first track has no catalogue.
+    dir.write("t.dsd", img.substr(0, 2000));
+    EXPECT_EQ(run_vasket(dir, {"-c", "t.dsd:2"}).out, "nothing on the diskimage\n\n");
+}
+
+TEST(DoubleSided, ANewImageHasAnEmptyCatalogueOnEachSide)
+{
+    const std::string empty = image_with({}, "", 800, 3);
+    for (const std::string args : {"-new", "-a"}) {
+        SCOPED_TRACE(args);
+        scratch_dir d;
+        d.write("F", "f");
+        const outcome r = args == "-new" ? run_vasket(d, {"-new", "n.dsd"}) : run_vasket(d, {"-ab", "n.dsd:2", "F"});
+        EXPECT_EQ(r.status, 0);
+        ASSERT_EQ(run_vasket(d, {"-splitds", "sd", "n.dsd"}).status, 0);
+        EXPECT_TRUE(same_up_to_zeros(d.read("n.0"), empty));
+        if (args == "-new") {
+            EXPECT_EQ(d.read("n.dsd").size(), 2 * track);
+            EXPECT_TRUE(same_up_to_zeros(d.read("n.1"), empty));
+        } else {
+            EXPECT_EQ(r.out, "New diskimage made\nadding file F\n\n");
+            EXPECT_EQ(d.read("n.1").substr(512, 1), "f");
+        }
+    }
+}
+
+TEST(DoubleSided, ASizeBeyondEightyTracksASideIsRefused)
+{
+    scratch_dir dir;
+    const std::string img = interleave(side0(), side1());
+    dir.write("g.dsd", img);
+
+    const outcome r = run_vasket(dir, {"-max", "g.dsd"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "File g.dsd: a side of a double-sided image holds at most 800 sectors\n");
+    EXPECT_EQ(dir.read("g.dsd"), img);
+}
+
+TEST(DoubleSided, ASideThatDeclaresMoreThanEightyTracksTakesNoFileBeyondThem)
+{
+    scratch_dir dir;
+    // Side 0's catalogue says 1023 sectors; a file past sector 800 would not interleave.
+    const std::string img = interleave(image_with({}, "", 1023), image_with({}, "", 800));
+    dir.write("g.dsd", img);
+    dir.write("BIG", std::string(800 * 256 - 511, 'b')); // sectors 2 to 800
+    dir.write("BIG.inf", "$.BIG 0 0");
+
+    const outcome r = run_vasket(dir, {"-a", "g.dsd", "BIG"});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Not enough space on the diskimage\n\n");
+    EXPECT_EQ(dir.read("g.dsd"), img);
+}
+
 TEST(DoubleSided, TheBackupOfACompactedSideIsDoubleSidedToo)
 {
     scratch_dir dir;

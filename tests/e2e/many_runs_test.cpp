@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -455,6 +457,55 @@ TEST(ManyRuns, MmbSlotsFilledAndRetitledAtOnce)
     }
 }
 
+// Growing the file, bringing its titles in step and filling its slots, all at
+// once: each run takes the table in turn, so the file ends with two chunks,
+// every image put and every stale title replaced.
+TEST(ManyRuns, MmbFileGrownRetitledAndFilledAtOnce)
+{
+    constexpr std::size_t table = 8192;
+    constexpr std::size_t slot_bytes = 204800;
+    constexpr long chunk = table + 511 * static_cast<long>(slot_bytes);
+    scratch_dir dir;
+    ASSERT_EQ(run_vasket(dir, {"-mnew", "m.mmb"}).status, 0);
+    // Images 40 to 59 are in place with titles their table entries do not hold.
+    for (int n = 40; n < 60; ++n) {
+        dir.write("s.ssd", image_with({{'$', "F", 0, 0, bytes_of(n)}}, numbered("DISC", n)));
+        ASSERT_EQ(run_vasket(dir, {"-mput", "m.mmb", std::to_string(n), "s.ssd"}).status, 0);
+    }
+    std::string stale = dir.read("m.mmb");
+    for (std::size_t n = 40; n < 60; ++n)
+        stale.replace(16 * (n + 1), 12, std::string("STALE\0\0\0\0\0\0\0", 12));
+    dir.write("m.mmb", stale);
+
+    std::vector<run_spec> runs{{{"-mextend", "m.mmb", "2"}}};
+    for (int n = 0; n < 30; ++n) {
+        const std::string source = "i" + std::to_string(n) + ".ssd";
+        dir.write(source, image_with({{'$', "F", 0, 0, bytes_of(n)}}, numbered("IMG", n)));
+        runs.push_back({{"-mput", "m.mmb", std::to_string(n), source}});
+    }
+    for (int k = 0; k < 3; ++k)
+        runs.push_back({{"-mrecat", "m.mmb"}});
+    for (const outcome& o : run_together(dir, runs))
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+
+    const std::string mmb = dir.read("m.mmb");
+    ASSERT_EQ(static_cast<long>(mmb.size()), 2 * chunk);
+    EXPECT_EQ(static_cast<unsigned char>(mmb[8]), 0xA1u);
+    for (int n = 0; n < 60; ++n) {
+        if (n >= 30 && n < 40)
+            continue;
+        SCOPED_TRACE(n);
+        const std::string want = n < 30 ? numbered("IMG", n) : numbered("DISC", n);
+        const std::string entry = mmb.substr(16 * (static_cast<std::size_t>(n) + 1), 16);
+        EXPECT_EQ(entry.substr(0, entry.find('\0')), want);
+        EXPECT_EQ(static_cast<unsigned char>(entry[15]), 0x0Fu);
+        const side_contents c = decode_side(mmb.substr(table + static_cast<std::size_t>(n) * slot_bytes, slot_bytes));
+        EXPECT_EQ(c.title, want);
+        EXPECT_EQ(c.files.at("$.F").data, bytes_of(n));
+    }
+    EXPECT_EQ(run_vasket(dir, {"-check", "m.mmb"}).status, 0);
+}
+
 // A lock the test holds on the image: a run waits for it, with nothing written
 // and nothing said, and completes once it is released. A reader waits for an
 // exclusive lock only.
@@ -614,6 +665,116 @@ TEST(ManyRuns, ExtractionsIntoNewFoldersTakeAFolderEach)
 }
 } // namespace
 
+namespace {
+// Eight runs at once write archive files of the same DFS names into one folder,
+// each answering the name-clash question with "rename existing file": the old
+// pair moves to the name typed, the new pair takes its place. Afterwards every
+// file of every run stands once, under some name, with the info file (or, for
+// -x, the __CATALOG__ line) that belongs to it: no info file or line is lost to
+// another run's, nor describes another file.
+TEST(ManyRuns, PairsWrittenIntoOneFolderAtOnceKeepTheirInfo)
+{
+    constexpr int runs = 8;
+    constexpr int per_run = 10;
+    const auto bytes = [](int i, int k) {
+        return "run " + std::to_string(i) + " " + bytes_of(k).substr(0, 200 + 37 * i);
+    };
+    for (const std::string option : {"-es", "-y", "-x"}) {
+        SCOPED_TRACE(option);
+        scratch_dir dir;
+        std::vector<run_spec> specs;
+        for (int i = 0; i < runs; ++i) {
+            std::vector<std::string> args = {option};
+            std::vector<test_file> files;
+            for (int k = 0; k < per_run; ++k) {
+                const std::string archive = "a" + std::to_string(i) + "_" + std::to_string(k);
+                files.push_back({'$', numbered("F", k), 0x1900, 0x8023, bytes(i, k)});
+                if (option != "-es") {
+                    dir.write(archive, bytes(i, k));
+                    dir.write(archive + ".inf", "$." + numbered("F", k) + " 1900 8023");
+                    args.push_back(archive);
+                }
+            }
+            if (option == "-es") {
+                dir.write("i" + std::to_string(i) + ".ssd", image_with(files));
+                args.push_back("i" + std::to_string(i) + ".ssd");
+            }
+            std::string answers;
+            for (int q = 0; q < per_run; ++q)
+                answers += "e\nR" + std::to_string(i) + "x" + std::to_string(q) + "\n";
+            specs.emplace_back(args, answers);
+        }
+        if (option == "-x")
+            dir.write("__CATALOG__", "");
+        for (const outcome& o : run_together(dir, specs))
+            EXPECT_EQ(o.status, 0) << o.out << o.err;
+
+        // Every file of every run, once; for each the info file's or the line's CRC.
+        std::map<std::string, int> found;
+        std::vector<std::string> archives;
+        for (const std::string& name : dir.files()) {
+            if (name.ends_with(".inf") || name.ends_with(".ssd") || name.ends_with(".cat") || name == "__CATALOG__")
+                continue;
+            ++found[dir.read(name)];
+            archives.push_back(name);
+        }
+        for (int i = 0; i < runs; ++i)
+            for (int k = 0; k < per_run; ++k)
+                EXPECT_EQ(found[bytes(i, k)], 1) << "run " << i << " file " << k;
+        std::vector<std::string> args = {option == "-x" ? "-xcrc" : "-icrc"};
+        if (option != "-x")
+            args.insert(args.end(), archives.begin(), archives.end());
+        const outcome crc = run_vasket(dir, args);
+        EXPECT_EQ(crc.status, 0) << crc.out << crc.err;
+        for (const char* bad : {"wrong", "cannot", "ontbreekt", "couldn't"})
+            EXPECT_EQ(crc.out.find(bad), std::string::npos) << crc.out;
+        if (option == "-x") {
+            const std::string catalogue = dir.read("__CATALOG__");
+            EXPECT_EQ(std::count(catalogue.begin(), catalogue.end(), '\n'), runs * per_run) << catalogue;
+        }
+    }
+}
+} // namespace
+
+namespace {
+// Eight -s runs at once of catalogue texts that list the same DFS names, into
+// one folder, each answering the name-clash question with "rename existing
+// file": every run completes, and every line of every text has its info file.
+TEST(ManyRuns, CatalogueTextsSplitIntoOneFolderAtOnceKeepEveryLine)
+{
+    constexpr int runs = 8;
+    constexpr int per_run = 10;
+    scratch_dir dir;
+    std::vector<run_spec> specs;
+    for (int i = 0; i < runs; ++i) {
+        std::string text;
+        std::string answers;
+        for (int k = 0; k < per_run; ++k) {
+            text += "$." + numbered("F", k) + " " + std::to_string(i + 1) + "000 " + std::to_string(k + 1) + "00\n";
+            answers += "e\nR" + std::to_string(i) + "x" + std::to_string(k) + ".inf\n";
+        }
+        dir.write("cat" + std::to_string(i), text);
+        specs.emplace_back(std::vector<std::string>{"-s", "cat" + std::to_string(i)}, answers);
+    }
+    for (const outcome& o : run_together(dir, specs))
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+    // Each info file's load and execution address say which line it is.
+    std::map<std::string, int> lines;
+    for (const std::string& name : dir.files()) {
+        if (!name.ends_with(".inf"))
+            continue;
+        std::istringstream words(dir.read(name));
+        std::string dfs_name, load, exec;
+        words >> dfs_name >> load >> exec;
+        ++lines[load + " " + exec];
+    }
+    for (int i = 0; i < runs; ++i)
+        for (int k = 0; k < per_run; ++k)
+            EXPECT_EQ(lines[std::to_string(i + 1) + "000 " + std::to_string(k + 1) + "00"], 1)
+                << "run " << i << " line " << k;
+}
+} // namespace
+
 // Two -txt2bas runs at once whose texts give one program name (P.bas and
 // P.txt): the program is one of the two, never written over by the other, its
 // info file holds its CRC, and the run that found the name taken was asked.
@@ -634,3 +795,38 @@ TEST(ManyRuns, TwoTextsOfOneProgramNameWriteNoFileOverAnother)
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"P", "P.bas", "P.inf", "P.txt"})) << "round " << round;
     }
 }
+
+namespace {
+// Two -txt2bas runs at once whose texts give the same program names (Pnn.bas and
+// Pnn.txt), each answering the name-clash question with "rename existing file":
+// every program of both stands once, with its own info file.
+TEST(ManyRuns, ProgramsOfOneNameAtOnceKeepTheirInfoFiles)
+{
+    constexpr int programs = 30;
+    for (int round = 0; round < 30; ++round) {
+        scratch_dir dir;
+        std::vector<run_spec> specs;
+        for (const std::string suffix : {".bas", ".txt"}) {
+            std::vector<std::string> args = {"-txt2bas"};
+            std::string answers;
+            for (int k = 0; k < programs; ++k) {
+                dir.write(numbered("P", k) + suffix, "10 PRINT \"" + suffix + " " + std::to_string(k) + "\"\n");
+                args.push_back(numbered("P", k) + suffix);
+                answers += "e\nR" + suffix.substr(1) + std::to_string(k) + "\n";
+            }
+            specs.emplace_back(args, answers);
+        }
+        for (const outcome& o : run_together(dir, specs))
+            EXPECT_EQ(o.status, 0) << o.out << o.err;
+        std::vector<std::string> args = {"-icrc"};
+        for (const std::string& name : dir.files())
+            if (!name.ends_with(".inf") && !name.ends_with(".bas") && !name.ends_with(".txt"))
+                args.push_back(name);
+        EXPECT_EQ(args.size(), 1u + 2u * programs) << "round " << round;
+        const outcome crc = run_vasket(dir, args);
+        EXPECT_EQ(crc.status, 0) << crc.out << crc.err;
+        for (const char* bad : {"wrong", "cannot", "ontbreekt"})
+            EXPECT_EQ(crc.out.find(bad), std::string::npos) << crc.out;
+    }
+}
+} // namespace

@@ -223,6 +223,8 @@ TEST(ImageNames, NoNewFileTakesANameThatStandsForASideOrAnImage)
         {{"-e", "s.ssd"}, "e\ngames.DSD:2\n",
          "bestand s.$_GAME -> s.$_GAME:\n  overwrite/rename new file/rename existing file/skip?(o/n/e/s)new name?"
          "Name games.DSD:2 would stand for a side of games.DSD, skipping file\n"},
+        // The folder of -ed, named by the base name of the image.
+        {{"-ed", ".mmb:5.ssd"}, "", "Name .mmb:5 would stand for an image of .mmb: no file is made under it\n"},
         // The host names -y and -x make from a DFS name.
         {{"-y", "A"}, "", "Name a.mmb:5 would stand for an image of a.mmb, skipping file\n"},
         {{"-x", "D"}, "", "Name $.b.dsd:2 would stand for a side of $.b.dsd, skipping file\n"},
@@ -232,6 +234,7 @@ TEST(ImageNames, NoNewFileTakesANameThatStandsForASideOrAnImage)
         scratch_dir dir;
         dir.write("b.mmb", mmb);
         dir.write("s.ssd", ssd);
+        dir.write(".mmb:5.ssd", ssd);
         dir.write("s.$_GAME", "old");
         dir.write("A", "a");
         dir.write("A.inf", "$.a.mmb:5 0 0");

@@ -102,7 +102,7 @@ expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a
 expect '-s -s# -splitds' -s
 expect '-icrc -interss' -i
-expect '-max -mdrive -mget -min -mlock -mnew -mput -mrm -munlock' -m
+expect '-max -mdrive -mextend -mget -min -mlock -mnew -mput -mrecat -mrestore -mrm -munlock' -m
 expect '-mlock' -ml
 expect '-c -check -crc' -c
 expect 'games games.$_ELITE games.ssd' -json ga
