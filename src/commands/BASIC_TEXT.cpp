@@ -35,9 +35,11 @@ namespace {
 
 using file_bytes = std::vector<std::uint8_t>;
 
-// What a command prints for one file; nothing when the file is no BASIC program
-// and the command shows only programs.
-using rendering = std::function<std::optional<std::string>(const file_bytes&)>;
+// What a command prints for one file, line by line (a byte of the file that
+// ends a line on the host stays inside its line); nothing when the file is no
+// BASIC program and the command shows only programs.
+using lines = std::vector<std::string>;
+using rendering = std::function<std::optional<lines>(const file_bytes&)>;
 
 // Prints each file of the image that the list names, in the order of the list
 // (the files a pattern names in catalogue order), under a line naming it when
@@ -97,7 +99,7 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
                 bytes.insert(bytes.end(), piece.begin(), piece.end());
             }))
             fail("unexpected end of the diskimage at file %s\n\n", e.name.c_str());
-        const std::optional<std::string> text = render(bytes);
+        const std::optional<lines> text = render(bytes);
         if (!text) {
             say("File %s is not a BASIC program\n", e.name.c_str());
             all_shown = false;
@@ -106,70 +108,71 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
         if (files > 1)
             say(first ? "File %s\n" : "\nFile %s\n", e.name.c_str());
         first = false;
-        show_text(*text);
+        for (const std::string& line : *text)
+            show_line(line);
     }
     if (!all_shown)
         end_run(1);
 }
 
 // A program's lines as LIST prints them; nothing for a file that is no program.
-std::optional<std::string> program_listing(const file_bytes& bytes)
+std::optional<lines> program_listing(const file_bytes& bytes)
 {
-    const auto lines = basic::read_program(bytes);
-    if (!lines)
+    const auto program = basic::read_program(bytes);
+    if (!program)
         return std::nullopt;
-    std::string text;
-    for (const basic::program_line& line : *lines)
-        text += basic::listed_line(line) + "\n";
+    lines text;
+    text.reserve(program->size());
+    for (const basic::program_line& line : *program)
+        text.push_back(basic::listed_line(line));
     return text;
 }
 
-// A text with host line ends; a last line without a line end gets one.
-std::string host_text(const file_bytes& bytes)
+// The lines of a text, split at CR, LF, CR LF and LF CR; a last line without
+// a line end is one too.
+lines host_text(const file_bytes& bytes)
 {
     const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::string text;
-    for (const std::string_view line : basic::text_lines(all)) {
-        text += line;
-        text += '\n';
-    }
+    lines text;
+    for (const std::string_view line : basic::text_lines(all))
+        text.emplace_back(line);
     return text;
 }
 
 // The bytes as hexdump -C shows them: the offset, 16 bytes in hexadecimal, the
 // printable ones beside them; a run of lines equal to the one before as one "*",
 // and the length at the end.
-std::string hex_dump(const file_bytes& bytes)
+lines hex_dump(const file_bytes& bytes)
 {
-    std::string text;
+    lines text;
     bool starred = false;
     for (std::size_t at = 0; at < bytes.size(); at += 16) {
         const std::size_t count = std::min<std::size_t>(16, bytes.size() - at);
-        const auto line = bytes.begin() + static_cast<long>(at);
-        if (at > 0 && count == 16 && std::equal(line - 16, line, line)) {
+        const auto row = bytes.begin() + static_cast<long>(at);
+        if (at > 0 && count == 16 && std::equal(row - 16, row, row)) {
             if (!starred)
-                text += "*\n";
+                text.emplace_back("*");
             starred = true;
             continue;
         }
         starred = false;
-        text += formatted("%08zx ", at);
+        std::string line = formatted("%08zx ", at);
         std::string shown;
         for (std::size_t i = 0; i < 16; ++i) {
             if (i % 8 == 0)
-                text += ' ';
+                line += ' ';
             if (i < count) {
                 const std::uint8_t b = bytes[at + i];
-                text += formatted("%02x ", unsigned{b});
+                line += formatted("%02x ", unsigned{b});
                 shown += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
             } else {
-                text += "   ";
+                line += "   ";
             }
         }
-        text += " |" + shown + "|\n";
+        text.push_back(line + " |" + shown + "|");
     }
     if (!bytes.empty())
-        text += formatted("%08zx\n", bytes.size());
+        text.push_back(formatted("%08zx", bytes.size()));
     return text;
 }
 
@@ -323,13 +326,13 @@ void list_programs(int argc, char* argv[], int options)
 void type_texts(int argc, char* argv[], int options)
 {
     show_named_files(argc, argv, options,
-                     [](const file_bytes& bytes) { return std::optional<std::string>(host_text(bytes)); });
+                     [](const file_bytes& bytes) { return std::optional<lines>(host_text(bytes)); });
 }
 
 void dump_files(int argc, char* argv[], int options)
 {
     show_named_files(argc, argv, options,
-                     [](const file_bytes& bytes) { return std::optional<std::string>(hex_dump(bytes)); });
+                     [](const file_bytes& bytes) { return std::optional<lines>(hex_dump(bytes)); });
 }
 
 void bas2txt(int argc, char* argv[], int options)
