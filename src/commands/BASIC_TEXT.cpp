@@ -1,5 +1,5 @@
-// BASIC_TEXT: "-list", "-type" and "-dump" print files of one image side, named
-// as -e names them, as BBC BASIC's LIST prints a program, as text with host
+// BASIC_TEXT: "-list", "-type" and "-dump" print files of one image side (or
+// ADFS disc), named as -e names them, as BBC BASIC's LIST prints a program, as text with host
 // line ends, and as bytes in hexadecimal. "-bas2txt" writes beside each archive
 // file holding a BASIC program its text (ARCHIVE.bas); "-txt2bas" tokenises such
 // a text back into the archive file and its info file.
@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "dfs/catalogue.h"
 #include "dfs/dfs_names.h"
 #include "dfs/image_sides.h"
+#include "fs/filing_system.h"
 #include "host/byte_file.h"
 #include "host/console.h"
 #include "host/image_lock.h"
@@ -53,7 +55,7 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
     for (int i = options + 2; i < argc; ++i)
         args.emplace_back(argv[i]);
 
-    // 2. The side and its catalogue, with the tests every reading command makes.
+    // 2. The side and the disc on it, with the tests every reading command makes.
     std::string why;
     const image_name name = parse_image_name(given, why);
     if (name.file.empty())
@@ -63,21 +65,19 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
     if (!image)
         fail("File %s cannot be opened\n\n", name.file.c_str());
     image_side side(image, side_of(name, image, side_use::read));
-    if (side.size() < dfs::catalogue_bytes)
-        fail("nothing on the diskimage\n\n");
-    const catalogue_block cat = read_catalogue(side);
-    if (decode_header(cat).files % 8 != 0)
-        fail("bad diskimage (fileno byte)\n");
-    const std::vector<std::string> names = catalogue_names(cat);
-    const name_selection selection(args, names);
+    const std::unique_ptr<filing_system> disc = open_filing_system(name, side);
+    if (const std::string refusal = disc->refusal(name.file); !refusal.empty())
+        fail("%s", refusal.c_str());
+    const std::vector<disc_entry> on_disc = disc->files();
 
     // 3. The files in the order asked for; -1 stands for an argument that names none.
     std::vector<std::pair<std::size_t, int>> wanted;
     int files = 0;
-    for (std::size_t i = 0; i < selection.size(); ++i) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto selects = disc->selection({args[i]});
         const std::size_t before = wanted.size();
-        for (std::size_t n = 0; n < names.size(); ++n)
-            if (selection.names(i, names[n]))
+        for (std::size_t n = 0; n < on_disc.size(); ++n)
+            if (selects(on_disc[n]))
                 wanted.emplace_back(i, static_cast<int>(n));
         files += static_cast<int>(wanted.size() - before);
         if (wanted.size() == before)
@@ -87,25 +87,26 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
     // 4. Each file read whole, then shown.
     bool all_shown = true;
     bool first = true;
-    for (const auto& [argument, slot] : wanted) {
-        if (slot < 0) {
-            say("No file %s on the diskimage\n", selection.shown(argument).c_str());
+    for (const auto& [argument, index] : wanted) {
+        if (index < 0) {
+            say("No file %s on the diskimage\n", disc->shown_argument(args[argument]).c_str());
             all_shown = false;
             continue;
         }
-        const std::string& file_name = names[static_cast<std::size_t>(slot)];
+        const disc_entry& e = on_disc[static_cast<std::size_t>(index)];
         file_bytes bytes;
-        read_dfs_file(side, decode_entry(cat, slot), [&bytes](std::span<const std::uint8_t> piece) {
-            bytes.insert(bytes.end(), piece.begin(), piece.end());
-        });
+        if (!disc->read_file(e, [&bytes](std::span<const std::uint8_t> piece) {
+                bytes.insert(bytes.end(), piece.begin(), piece.end());
+            }))
+            fail("unexpected end of the diskimage at file %s\n\n", e.name.c_str());
         const std::optional<lines> text = render(bytes);
         if (!text) {
-            say("File %s is not a BASIC program\n", file_name.c_str());
+            say("File %s is not a BASIC program\n", e.name.c_str());
             all_shown = false;
             continue;
         }
         if (files > 1)
-            say(first ? "File %s\n" : "\nFile %s\n", file_name.c_str());
+            say(first ? "File %s\n" : "\nFile %s\n", e.name.c_str());
         first = false;
         for (const std::string& line : *text)
             show_line(line);
