@@ -1048,6 +1048,45 @@ TEST_F(Crash, ADeleteThatFailsIsReportedAndTheFileStays)
     }
 }
 
+// An open of a file that is there failing with an input/output error, where a
+// command measures a file, computes its CRC, or looks whether a name is taken
+// or an info file is there: the run ends as at a failed read, and nothing is
+// made of what the file would have given (no length, CRC or addresses), nor
+// is the name taken for free.
+TEST_F(Crash, AnOpenThatFailsIsNeverTakenForAMissingFile)
+{
+    const std::string image = image_with({{'$', "A", 0x1900, 0x8023, "abc"}});
+    const file_map pair{{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}};
+    const file_map old_program{{"PROG.bas", "   10 END\n"}, {"PROG", "old"}, {"PROG.inf", "$.PROG 3000 3000"}};
+    const struct {
+        const char* what;
+        file_map files;
+        std::vector<std::string> args;
+        std::string input;
+        std::string path; // the file whose open fails
+        int when;         // at its open counted from 1
+    } cases[] = {
+        {"-x, the length", pair, {"-x", "X1"}, "", "X1", 2},
+        {"-x, the CRC", pair, {"-x", "X1"}, "", "X1", 3},
+        {"-y, the CRC", pair, {"-y", "X1"}, "", "X1", 2},
+        {"-txt2bas, the info file", old_program, {"-txt2bas", "PROG.bas"}, "o\n", "PROG.inf", 1},
+        {"-txt2bas, the program's name", old_program, {"-txt2bas", "PROG.bas"}, "o\n", "PROG", 1},
+        {"-e, the archive file's name", {{"x.ssd", image}, {"x.$_A", "old"}}, {"-e", "x.ssd", "A"}, "o\n", "x.$_A", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        for (const auto& [name, bytes] : c.files)
+            dir.write(name, bytes);
+        const outcome r = traced_run(strace_, dir, c.args, c.input,
+                                     {"-o", "/dev/null", "-P", c.path, "-e", "trace=openat", "-e",
+                                      "inject=openat:error=EIO:when=" + std::to_string(c.when)});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("File " + c.path + " cannot be read\n"), std::string::npos) << r.out;
+        EXPECT_EQ(files_in(dir), c.files);
+    }
+}
+
 TEST_F(Crash, ProgramTextsAndProgramsAppearWholeOrNotAtAll)
 {
     expect_whole_everywhere(text_cases());
