@@ -606,7 +606,8 @@ std::vector<crash_case> deleting_cases()
              // __CATALOG__ is the old one, or that without the old line.
              moved_over_old(v, "$.ELITE");
              v.absent_or("__CATALOG__%", {old_catalogue});
-             v.expect(v.has("__CATALOG__") || v.has("__CATALOG__%"), "__CATALOG__ is lost");
+             // Only a kill leaves it under the aside name alone.
+             v.expect(v.has("__CATALOG__") || (v.killed && v.has("__CATALOG__%")), "__CATALOG__ is lost");
              v.output("__CATALOG__", other_line + xbeeb_line, old_catalogue, true);
              if (v.has("__CATALOG__") && v.read("__CATALOG__") == other_line)
                  v.expect(v.read("$.ELITE") == "abc", "the old line is gone while the old file stands");
