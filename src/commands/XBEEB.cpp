@@ -223,7 +223,16 @@ void xbeeb(int argc, char* argv[], int options)
                             nieuwe_naam.c_str(), archive.c_str());
                     continue;
                 }
-                if (!rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam)) {
+                // The older file goes back to its name with its line, also when
+                // the old catalogue cannot be read.
+                bool lines_renamed = false;
+                try {
+                    lines_renamed = rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam);
+                } catch (const read_failure&) {
+                    rename_file(nieuwe_naam, bbcfile_naam);
+                    throw;
+                }
+                if (!lines_renamed) {
                     rename_file(nieuwe_naam, bbcfile_naam);
                     continue;
                 }

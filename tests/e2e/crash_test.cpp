@@ -617,6 +617,24 @@ std::vector<crash_case> deleting_cases()
              }
          },
          {"__CATALOG__%", "$.ELITE.tmp"}}, // the old file, when the host would not delete it
+        {"-x, the older file renamed", {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}, {"$.ELITE", "old"},
+                                        {"__CATALOG__", old_catalogue}},
+         {"-x", "X1"}, "e\nELITE2\n",
+         [=](verdict& v) {
+             v.expect(v.read("X1") == "abc" || v.read("$.ELITE") == "abc", "the archive file is lost");
+             v.absent_or("X1", {"abc"});
+             v.expect(v.read("$.ELITE") == "old" || v.read("$.ELITE2") == "old", "the older file is lost");
+             // Unless the run was killed between the two, the older file's line
+             // names it where it stands.
+             const std::string renamed = "$.ELITE2 " + old_catalogue.substr(9);
+             if (v.killed)
+                 return;
+             if (v.has("$.ELITE2"))
+                 v.expect(v.read("__CATALOG__").starts_with(renamed), "the older file's line has its old name");
+             else
+                 v.whole("__CATALOG__", old_catalogue);
+         },
+         {"$.ELITE2", "__CATALOG__%"}},
         {"-s over an older info file", {{"cat.txt", "$.GAME 1900 8023\n$.ONE 0 0\n"}, {"$.GAME.inf", "old"}},
          {"-s", "cat.txt"}, "o\n",
          [=](verdict& v) {
