@@ -112,9 +112,23 @@ dd if=full.mmb of=image300.ssd bs=512 skip=$(((8192 + 300 * 204800) / 512)) coun
 head -c $((8192 + 3 * 204800)) full.mmb > small.mmb
 dd if=full.mmb of=entry.16 bs=16 skip=2 count=1 status=none
 
+# For -mrecat: the table of the full MMB file with every title blank and each
+# image's catalogue sector pair, the rest of the file a hole.
+head -c 8192 full.mmb > stale.mmb
+for i in $(seq 0 510); do
+  dd if=/dev/zero of=stale.mmb bs=12 count=1 seek=$((16 * (i + 1))) oflag=seek_bytes conv=notrunc status=none
+  dd if=full.mmb of=stale.mmb bs=512 count=1 skip=$(((8192 + i * 204800) / 512)) seek=$(((8192 + i * 204800) / 512)) \
+    conv=notrunc status=none
+done
+
 # A full 80-track double-sided image, the full image on both sides, and its two sides.
 quiet "$vasket" -interss sd full.ssd full.ssd full.dsd
 quiet "$vasket" -splitds sd full.dsd
+
+# A full ADFS L image (640 KB: 312 files in $ and 10 directories), and what one
+# extraction leaves, as a tar file for the reference.
+"$runner" adfs-l > full.adl
+mkdir adfs_once && cp full.adl adfs_once/ && (cd adfs_once && quiet "$vasket" -e full.adl && rm full.adl && tar -cf ../full_adl.tar .)
 
 # A BBC BASIC program of about 20 KB, tokenised by vasket from its text, on an
 # image, and 200 copies each of the text and of the program for -txt2bas and -bas2txt.
@@ -147,6 +161,23 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line prep b 'rm -rf et && mkdir et && for i in $(seq 1 200); do mkdir et/$i; done'
   repeat 200 a ev/@ "$vasket" -e full.ssd
   repeat 200 b et/@ tar -xf "$work/full.tar"
+
+  # The listing of a full ADFS L disc against cat of its bytes; with the CRCs,
+  # which read every byte through the interleave, held to the target of the
+  # other -crc rows.
+  line case "-c of a full ADFS L image, 200 times vs cat" "$rounds" 1.25
+  repeat 200 a . "$vasket" -c full.adl
+  repeat 200 b . cat full.adl
+
+  line case "-crc of a full ADFS L image, 200 times vs cat" "$rounds" 1.5
+  repeat 200 a . "$vasket" -crc full.adl
+  repeat 200 b . cat full.adl
+
+  line case "-e of a full ADFS L image, 50 times vs tar -x" "$rounds" 1.25
+  line prep a 'rm -rf av && mkdir av && for i in $(seq 1 50); do mkdir av/$i && ln full.adl av/$i/; done'
+  line prep b 'rm -rf at && mkdir at && for i in $(seq 1 50); do mkdir at/$i; done'
+  repeat 50 a av/@ "$vasket" -e full.adl
+  repeat 50 b at/@ tar -xf "$work/full_adl.tar"
 
   line case "-icrc of 2,000 archive files vs cksum" "$rounds" 1.25
   line a icrc "$vasket" -icrc "${icrc_archives[@]}"
@@ -222,6 +253,21 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line prep b 'rm -rf new_b && mkdir new_b'
   repeat 100 a new_a "$vasket" -mnew @.mmb
   repeat 100 b new_b dd if="$work/table.8k" of=@.mmb bs=8192 count=1 status=none
+
+  # Keeping an MMB file in order, against cp of the 8 KB table: a one-chunk
+  # file (its table alone) grown to 16 chunks, whose room is a hole; and the
+  # 511 table titles of the file above brought in step with their catalogues,
+  # which takes a seek and a read for each of the 511 catalogues.
+  line case "-mextend to 16 chunks, 20 times vs cp of 8 KB" "$rounds" 1.5
+  line prep a 'rm -rf ext_a && mkdir ext_a && for i in $(seq 1 20); do cp table.8k ext_a/$i.mmb; done'
+  line prep b 'rm -rf ext_b && mkdir ext_b'
+  repeat 20 a ext_a "$vasket" -mextend @.mmb 16
+  repeat 20 b ext_b cp "$work/table.8k" @.mmb
+  line case "-mrecat of 511 images, 20 times vs cp of 8 KB" "$rounds" 2
+  line prep a 'rm -rf rc_a && mkdir rc_a && for i in $(seq 1 20); do cp --sparse=always stale.mmb rc_a/$i.mmb; done'
+  line prep b 'rm -rf rc_b && mkdir rc_b'
+  repeat 20 a rc_a "$vasket" -mrecat @.mmb
+  repeat 20 b rc_b cp "$work/table.8k" @.mmb
 
   # 30 runs of -a started at once, as xargs -P starts them: onto one image, where
   # each run waits for the lock of the one before it, against 30 runs onto 30

@@ -49,8 +49,9 @@ constexpr const char* option_summary[] = {
 constexpr const char* help_start[] = {
     "Usage: vasket OPTION [IMAGE] [ARGUMENT...]",
     "Lists, extracts, adds and converts BBC Micro DFS disc images and archive files",
-    "(host files with an .inf info file beside them). The option word comes first and",
-    "letter case counts; what the command line lacks is asked for at the console.",
+    "(host files with an .inf info file beside them), and lists, extracts, checks and",
+    "indexes ADFS disc images. The option word comes first and letter case counts;",
+    "what the command line lacks is asked for at the console.",
     "",
 };
 
@@ -59,7 +60,7 @@ constexpr struct {
     const char* heading; // none for the information commands
 } help_groups[] = {
     {group::disc_images, "Disc images:"},
-    {group::mmb_files, "MMB files (an SD-card file of up to 511 images):"},
+    {group::mmb_files, "MMB files (an SD-card file of 1 to 16 chunks of 511 images):"},
     {group::layouts, "Disc layouts:"},
     {group::archive_files, "Archive files:"},
     {group::information, nullptr},
@@ -73,6 +74,12 @@ constexpr const char* help_end[] = {
     "        MMBFILE:N is image N of an MMB file, as in beeb.mmb:12 (-min keeps",
     "        it as beeb.mmb.12%); -check and -json take every formatted image of",
     "        an MMB file named alone. No command makes a file named like these.",
+    "        An image named .adf, .ads, .adm or .adl (any case) is an ADFS disc of",
+    "        the old map (S, M or L; an .adl holds both sides, interleaved): -c,",
+    "        -crc, -e, -list, -type, -dump, -check and -json read it, and the",
+    "        commands that change a DFS image refuse it. -e puts its files in",
+    "        folders that mirror its directories, BASE.$/GAMES/ELITE (#:",
+    "        BASE.GAMES/ELITE).",
     "DFSNAME D.NAME, or NAME for $.NAME; for -e, -d, -list, -type and -dump letter",
     "        case counts, and -lock, -unlock and -ren take a name in another letter",
     "        case when no file has the case given. In the lists of -e, -d, -lock,",
@@ -80,6 +87,10 @@ constexpr const char* help_end[] = {
     "        file's whole name is a pattern: # matches one character, * any run,",
     "        letters in either case; #.* is every file. A pattern never deletes a",
     "        locked file.",
+    "        On an ADFS disc the names of -e, -list, -type and -dump are full",
+    "        names ($.GAMES.ELITE, or GAMES.ELITE under $), letters in either",
+    "        case, # and * part by part; a name of a directory takes every file",
+    "        below it.",
     "ARCHIVE a host file with its info file ARCHIVE.inf; names ending in .inf are",
     "        passed over.",
     "",

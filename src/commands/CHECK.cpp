@@ -4,16 +4,14 @@
 #include "CHECK.h"
 
 #include <algorithm>
-#include <array>
-#include <numeric>
-#include <span>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "BBC_CRC.h"
 #include "dfs/check.h"
 #include "dfs/mmb.h"
 #include "dfs/image_json.h"
+#include "fs/filing_system.h"
 #include "host/byte_file.h"
 #include "host/image_lock.h"
 #include "host/image_side.h"
@@ -56,6 +54,16 @@ public:
         say("%s: %s\n", name.c_str(), message.c_str());
     }
 
+    // The damage of a table, which belongs to a whole MMB file: a line each
+    // under -check; under -json its images' objects carry it.
+    void table(const std::string& name, const std::vector<std::string>& problems)
+    {
+        problems_ = problems_ || !problems.empty();
+        if (!json_)
+            for (const std::string& problem : problems)
+                say("%s: %s\n", name.c_str(), problem.c_str());
+    }
+
     // A line of -check that is no problem; -json has no object for it.
     void note(const std::string& name, const std::string& text)
     {
@@ -79,78 +87,36 @@ private:
     bool problems_ = false;
 };
 
-// The CRC of each slot's file, lowest on the disc first, through one window of
-// the side that moves only forward over files that follow each other: a full
-// image is read in one or two large pieces, each byte once. None for a file
-// that the image cuts short.
-std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const catalogue_reading& c, long side_bytes)
-{
-    const auto& entries = c.entries;
-    std::vector<std::optional<std::uint16_t>> crcs(entries.size());
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, {}, [&](std::size_t n) { return entries[n].startsector; });
-
-    // Large enough for a whole 80-track side in one read; made once for the run.
-    static std::vector<std::uint8_t> window(256 * 1024);
-    long window_start = 0;
-    long window_bytes = 0;
-    for (const std::size_t n : order) {
-        const catalogue_entry& e = entries[n];
-        const long start = static_cast<long>(e.startsector) * dfs::sector_size;
-        if (e.length > 0 && start + static_cast<long>(e.length) > side_bytes)
-            continue;
-        std::uint16_t crc = 0;
-        long at = start;
-        for (long left = e.length; left > 0;) {
-            if (at < window_start || at >= window_start + window_bytes) {
-                window_start = at;
-                window_bytes = static_cast<long>(side.read_at(at, window));
-                if (window_bytes == 0)
-                    break;
-            }
-            const long take = std::min(left, window_start + window_bytes - at);
-            crc = bbc_crc(crc, std::span(window).subspan(static_cast<std::size_t>(at - window_start),
-                                                         static_cast<std::size_t>(take)));
-            at += take;
-            left -= take;
-        }
-        if (at == start + static_cast<long>(e.length))
-            crcs[n] = crc;
-    }
-    return crcs;
-}
-
 // An image whose reading failed half way: a problem of its own, in place of
 // whatever its bytes so far would have given.
 void unreadable(image_index label, report& r)
 {
     label.problems.assign(1, "cannot be read");
-    label.catalogue = nullptr;
+    label.disc = nullptr;
     label.crcs.clear();
     r.image(label);
 }
 
-// One image: a single-sided image, a side of a double-sided one, or an image
-// inside a container. `label` names it; its problems and catalogue are
-// filled in here.
-void examine(image_side& side, image_index label, report& r)
+// One image: a single-sided image, a side of a double-sided one, an image
+// inside a container or an ADFS disc, read by the filing system its name
+// gives. `label` names it; its problems and index are filled in here. An
+// image of an MMB file comes with its table and number, and a table title that
+// differs from its catalogue's is a problem.
+void examine(const image_name& name, image_side& side, image_index label, report& r,
+             const mmb_table* table = nullptr)
 try {
-    std::array<std::uint8_t, dfs::catalogue_bytes> bytes{};
-    const std::size_t got = side.read_at(0, bytes);
-    const long size = side.size();
-    const long side_bytes = size < 0 ? static_cast<long>(got) : size;
-    const auto catalogue =
-        std::span<const std::uint8_t>(bytes).first(std::min(got, static_cast<std::size_t>(side_bytes)));
-
-    label.problems = catalogue_problems(catalogue, side_bytes, side.layout().most_sectors());
-    catalogue_reading reading;
-    if (r.json()) {
-        reading = read_catalogue_bytes(catalogue);
-        if (reading.whole) {
-            label.catalogue = &reading;
-            label.crcs = file_crcs(side, reading, side_bytes);
-        }
+    const std::unique_ptr<filing_system> disc = open_filing_system(name, side);
+    label.problems = disc->problems();
+    if (table != nullptr && disc->readable())
+        if (const std::string differs = mmb_title_problem(*table, label.number, disc->fields().title);
+            !differs.empty())
+            label.problems.push_back(differs);
+    disc_index index;
+    if (r.json() && disc->readable()) {
+        index.fields = disc->fields();
+        index.files = disc->files();
+        label.disc = &index;
+        label.crcs = disc->file_crcs();
     }
     r.image(label);
 } catch (const read_failure&) {
@@ -159,40 +125,46 @@ try {
 
 // The images of an MMB file: every formatted one, or the one named. An image
 // that cannot be used is a problem of its own; a file that holds no table is one.
+// The file named alone has the damage of its table checked too, first.
 void examine_container(byte_file& file, const image_name& name, const std::string& argument, report& r)
 {
-    const auto refused = [&](int n, const std::string& why) {
+    const mmb_table table = read_mmb_table(file);
+    const mmb_shape& shape = table.shape;
+    const std::vector<std::string> damage = name.selector < 0 ? mmb_table_problems(table) : std::vector<std::string>{};
+    const auto slot_label = [&](int n) {
         image_index label;
         label.name = n < 0 ? argument : name.shown(n);
         label.file = name.file;
         label.number = n;
+        if (n >= 0 && n < shape.images)
+            label.table = table_index{mmb_status_name(table.entry(n).status), table.stored_title(n), table.drives, damage};
+        return label;
+    };
+    const auto refused = [&](int n, const std::string& why) {
+        image_index label = slot_label(n);
         std::string line = why;
         if (line.ends_with('\n'))
             line.pop_back();
         label.problems.push_back(line);
         r.image(label);
     };
-    const mmb_shape shape = read_mmb_shape(file);
     if (shape.images == 0) {
-        refused(-1, mmb_refusal(name.file, 0, find_mmb_image(file, 0)));
+        refused(-1, mmb_refusal(name.file, 0, mmb_image_of(shape, 0, {})));
         return;
     }
+    r.table(argument, damage);
     const int first = name.selector < 0 ? 0 : name.selector;
     const int last = name.selector < 0 ? shape.images - 1 : name.selector;
     int examined = 0;
     for (int n = first; n <= last; ++n) {
-        const mmb_image image = find_mmb_image(file, n);
+        const mmb_image image = mmb_image_of(shape, n, n < shape.images ? table.entry(n) : mmb_entry{});
         if (image.state != mmb_image::why::usable) {
             if (name.selector >= 0)
                 refused(n, mmb_refusal(name.file, name.number, image));
             continue;
         }
         image_side side(file, image.layout);
-        image_index label;
-        label.name = name.shown(n);
-        label.file = name.file;
-        label.number = n;
-        examine(side, label, r);
+        examine(name, side, slot_label(n), r, &table);
         ++examined;
     }
     // An MMB file without a formatted image has nothing to check, and says so.
@@ -256,12 +228,13 @@ void examine_name(const std::string& argument, report& r)
 void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r)
 {
     switch (name.k) {
-    case image_name::kind::single_sided: {
-        image_side side(file, single_sided_layout());
+    case image_name::kind::single_sided:
+    case image_name::kind::adfs: {
+        image_side side(file, chosen_side(name));
         image_index label;
         label.name = name.file;
         label.file = name.file;
-        examine(side, label, r);
+        examine(name, side, label, r);
         break;
     }
     case image_name::kind::double_sided:
@@ -273,7 +246,7 @@ void examine_file(byte_file& file, const image_name& name, const std::string& ar
             label.name = name.shown(s);
             label.file = name.file;
             label.side = s;
-            examine(side, label, r);
+            examine(name, side, label, r);
         }
         break;
     case image_name::kind::container: examine_container(file, name, argument, r); break;
@@ -290,6 +263,17 @@ int examine_all(int argc, char* argv[], int options, bool json)
     return r.finish();
 }
 } // namespace
+
+side_catalogue read_side_catalogue(image_side& side)
+{
+    side_catalogue c;
+    const std::size_t got = side.read_at(0, c.bytes);
+    const long size = side.size();
+    c.side_bytes = size < 0 ? static_cast<long>(got) : size;
+    c.held = std::min(got, static_cast<std::size_t>(c.side_bytes));
+    c.problems = catalogue_problems(c.catalogue(), c.side_bytes, side.layout().most_sectors());
+    return c;
+}
 
 int check_images(int argc, char* argv[], int options)
 {

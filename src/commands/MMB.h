@@ -23,5 +23,12 @@ void mmb_lock(int argc, char* argv[], int options, bool lock);
 void mmb_remove(int argc, char* argv[], int options);
 // -mdrive mmbfile D N: drive D gets image N at start-up.
 void mmb_drive(int argc, char* argv[], int options);
+// -mextend mmbfile chunks: the file holds that many chunks of 511 images.
+void mmb_extend(int argc, char* argv[], int options);
+// -mrestore mmbfile N: a removed image whose bytes still hold a sound catalogue
+// is read-write again.
+void mmb_restore(int argc, char* argv[], int options);
+// -mrecat mmbfile: every formatted image's table title becomes its catalogue's.
+void mmb_recat(int argc, char* argv[], int options);
 
 } // namespace vasket

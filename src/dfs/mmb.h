@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/byte_file.h"
 #include "host/image_side.h"
@@ -49,6 +50,15 @@ inline constexpr std::uint8_t unformatted = 0xF0;
 inline constexpr std::uint8_t invalid = 0xFF;
 } // namespace mmb
 
+// The name of a status byte, as the listing and the refusals give it:
+// "read-only", "read-write", "unformatted", or "invalid, status 3C" for any
+// other value (0xFF, the value the format gives an invalid image, included).
+std::string mmb_status_name(std::uint8_t status);
+
+// The 12 title bytes a table entry holds for `title`: its first 12 bytes, zero
+// padded.
+std::array<std::uint8_t, mmb::title_width> mmb_title_bytes(const std::string& title);
+
 // One table entry, decoded.
 struct mmb_entry {
     std::string title;        // up to 12 characters, ending at the first zero byte
@@ -84,11 +94,52 @@ mmb_image mmb_image_of(const mmb_shape& shape, int n, const mmb_entry& entry);
 std::array<int, mmb::drives> decode_mmb_drives(std::span<const std::uint8_t, 8> bytes);
 std::array<std::uint8_t, 8> encode_mmb_drives(const std::array<int, mmb::drives>& images);
 
+// The 8192-byte table of chunk `chunk` of a new or grown file: every image
+// unformatted; chunk 0's drives name images 0 to 3.
+std::vector<std::uint8_t> blank_mmb_table(int chunk);
+
+// The tables of a file, as far as it holds them whole: each chunk's 8192 bytes
+// after each other, read in one piece per chunk.
+struct mmb_table {
+    mmb_shape shape;
+    std::array<int, mmb::drives> drives{};
+    std::vector<std::uint8_t> bytes;
+
+    // The 16 bytes of image n's entry (n below shape.images).
+    std::span<const std::uint8_t, mmb::entry_bytes> entry_bytes(int n) const;
+    mmb_entry entry(int n) const { return decode_mmb_entry(entry_bytes(n)); }
+    // The entry's 12 title bytes without the zero bytes after the last other
+    // one, so that a byte after a zero still shows.
+    std::string stored_title(int n) const;
+};
+
+// "the header announces 3 chunks (1533 images), the file holds the tables of 2
+// (1022 images)" for a file that holds fewer whole tables than its byte 8
+// announces; empty otherwise.
+std::string mmb_cut_short(const mmb_shape& shape);
+
+// The damage of a table itself, one line each (no line end), in this order: a
+// header announcing more chunks than the file holds the tables of, each drive
+// that names an image past the last one, each status byte that is none of
+// 0x00, 0x0F, 0xF0 and 0xFF. A drive naming an unformatted image is normal.
+std::vector<std::string> mmb_table_problems(const mmb_table& table);
+
+// The line of a table title that differs from the catalogue title of its image
+// (both shown with every byte outside printable ASCII as \xNN); empty when the
+// table holds exactly the bytes mmb_title_bytes gives for the catalogue title.
+std::string mmb_title_problem(const mmb_table& table, int n, const std::string& catalogue_title);
+
 // File-facing: read or write at the table's offsets, each change in one write.
 mmb_shape read_mmb_shape(byte_file& file);
+mmb_table read_mmb_table(byte_file& file);
 mmb_entry read_mmb_entry(byte_file& file, int n);
 void write_mmb_entry(byte_file& file, int n, const mmb_entry& e);        // all 16 bytes
 void write_mmb_status(byte_file& file, int n, std::uint8_t status);      // byte 15 only
+// The titles of images `first` to `last` of chunk `chunk` (numbered inside the
+// chunk) as `table`, that chunk's 8192 bytes, holds them: one write from the
+// first title's byte 0 to the last title's byte 11, the bytes between as
+// `table` holds them.
+void write_mmb_titles(byte_file& file, int chunk, std::span<const std::uint8_t> table, int first, int last);
 std::array<int, mmb::drives> read_mmb_drives(byte_file& file);
 void write_mmb_drives(byte_file& file, const std::array<int, mmb::drives>& images); // bytes 0-7
 

@@ -513,6 +513,129 @@ std::vector<crash_case> side_cases()
     };
 }
 
+// ---- MMB files: the table entry of image i at 16 (i + 1), its status in the
+// entry's byte 15, image i at 8192 + 204800 i; a chunk is 104660992 bytes.
+constexpr long mmb_table = 8192;
+constexpr long mmb_slot = 204800;
+constexpr long mmb_chunk = mmb_table + 511 * mmb_slot;
+
+std::string mmb_entry(const std::string& title, char status)
+{
+    std::string e(16, '\0');
+    e.replace(0, title.size(), title);
+    e[15] = status;
+    return e;
+}
+
+// A one-chunk table, every image unformatted but those given.
+std::string mmb_table_with(const std::map<int, std::string>& entries)
+{
+    std::string t(mmb_table, '\0');
+    put_bytes(t, 0, {0, 1, 2, 3});
+    for (int i = 0; i < 511; ++i)
+        t[16 * (i + 1) + 15] = '\xF0';
+    for (const auto& [n, entry] : entries)
+        t.replace(16 * (static_cast<std::size_t>(n) + 1), 16, entry);
+    return t;
+}
+
+std::string slot_of(std::string image)
+{
+    image.resize(mmb_slot, '\0');
+    return image;
+}
+
+// `count` bytes of a file at `offset`, read without the whole of it.
+std::string range_of(const scratch_dir& dir, const std::string& name, long offset, long count)
+{
+    std::ifstream in(dir.at(name), std::ios::binary);
+    in.seekg(offset);
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    in.read(bytes.data(), count);
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+std::vector<crash_case> mmb_cases()
+{
+    const std::string zero = slot_of(image_with({{'$', "ZERO", 0, 0, std::string(3000, 'z')}}, "ZERO"));
+    const std::string one = slot_of(image_with({{'$', "ONE", 0, 0, std::string(5000, '1')}}, "ONE"));
+    const std::string removed = slot_of(image_with({{'$', "GONE", 0, 0, std::string(700, 'g')}}, "GONE"));
+    // Image 0 has a stale table title, 1 a blank one, 2 was removed (its bytes stay).
+    const std::string beeb = mmb_table_with({{0, mmb_entry("STALE", '\x0F')}, {1, mmb_entry("", '\x00')}}) + zero +
+                             one + removed;
+    const auto rest_unchanged = [=](verdict& v, const std::string& now, std::size_t from, std::size_t to) {
+        v.expect(now.substr(0, from) == beeb.substr(0, from) &&
+                     now.substr(to) == beeb.substr(to, now.size() - std::min(to, now.size())),
+                 "the file changed outside the entries");
+    };
+
+    // A side of a .dsd and an image of another MMB file, each into slot 2.
+    const std::string side1 = image_with({{'$', "SIDE", 0, 0, std::string(4000, 's')}}, "SIDE ONE");
+    const std::string dsd = interleave(image_with({}, "SIDE ZERO"), side1);
+    const std::string other = mmb_table_with({{7, mmb_entry("SEVEN", '\x00')}}) + std::string(7 * mmb_slot, '\0') +
+                              slot_of(image_with({{'$', "SEVEN", 0, 0, "7777"}}, "SEVEN"));
+    const auto put_case = [=](const char* what, const std::string& source, const std::string& title,
+                              const std::string& bytes, file_map files) {
+        files["b.mmb"] = beeb;
+        return crash_case{what, files, {"-mput", "b.mmb", "2", source}, "",
+                          [=](verdict& v) {
+                              // Unformatted while its bytes change, the new entry only over the new bytes.
+                              const std::string now = v.read("b.mmb");
+                              const std::string entry = now.substr(48, 16);
+                              if (entry == mmb_entry(title, '\x0F'))
+                                  v.expect(now.substr(mmb_table + 2 * mmb_slot) == slot_of(bytes), "a new entry over old bytes");
+                              else
+                                  v.expect(entry == mmb_entry("", '\xF0'), "slot 2's entry is neither old nor new");
+                              const std::size_t slot2 = mmb_table + 2 * mmb_slot;
+                              rest_unchanged(v, now.substr(0, slot2), 48, 64);
+                          },
+                          {}};
+    };
+    return {
+        {"-mrestore", {{"b.mmb", beeb}}, {"-mrestore", "b.mmb", "2"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("b.mmb");
+             const std::string entry = now.substr(48, 16);
+             v.expect(entry == mmb_entry("", '\xF0') || entry == mmb_entry("GONE", '\x0F'), "slot 2's entry is half made");
+             rest_unchanged(v, now, 48, 64);
+         },
+         {}},
+        {"-mrecat", {{"b.mmb", beeb}}, {"-mrecat", "b.mmb"}, "",
+         [=](verdict& v) {
+             // Both titles of the chunk change in one write.
+             const std::string now = v.read("b.mmb");
+             const bool old_titles = now.substr(16, 12) == beeb.substr(16, 12) && now.substr(32, 12) == beeb.substr(32, 12);
+             const bool new_titles = now.substr(16, 12) == mmb_entry("ZERO", 0).substr(0, 12) &&
+                                     now.substr(32, 12) == mmb_entry("ONE", 0).substr(0, 12);
+             v.expect(old_titles || new_titles, "the titles are neither all old nor all new");
+             v.expect(now.substr(28, 4) == beeb.substr(28, 4), "image 0's status changed");
+             rest_unchanged(v, now, 16, 44);
+         },
+         {}},
+        put_case("-mput of a side of a .dsd", "g.dsd:2", "SIDE ONE", side1, {{"g.dsd", dsd}}),
+        put_case("-mput of an image of another MMB file", "o.mmb:7", "SEVEN", other.substr(mmb_table + 7 * mmb_slot),
+                 {{"o.mmb", other}}),
+        {"-mextend", {{"b.mmb", beeb}}, {"-mextend", "b.mmb", "2"}, "",
+         [=](verdict& v) {
+             // Two chunks only once the second table stands whole and the room is there.
+             std::string first = range_of(v.dir, "b.mmb", 0, mmb_table + 3 * mmb_slot);
+             const unsigned byte8 = first.size() > 8 ? byte_of(first, 8) : 0;
+             v.expect(byte8 == 0 || byte8 == 0xA1, "byte 8 is neither the old one nor the new");
+             if (byte8 == 0xA1) {
+                 std::string blank(mmb_table, '\0');
+                 for (int i = 0; i < 511; ++i)
+                     blank[16 * (i + 1) + 15] = '\xF0';
+                 v.expect(range_of(v.dir, "b.mmb", mmb_chunk, mmb_table) == blank, "the second table is not whole");
+                 v.expect(std::filesystem::file_size(v.dir.at("b.mmb")) == 2 * mmb_chunk, "the room is not there");
+                 first[8] = '\0';
+             }
+             v.expect(first == beeb, "the first chunk changed");
+         },
+         {}},
+    };
+}
+
 std::vector<crash_case> deleting_cases()
 {
     const std::string image = image_with({{'$', "A", 0x1900, 0x8023, "abc"}, {'$', "B", 0, 0, "123456789"}});
@@ -1021,6 +1144,11 @@ TEST_F(Crash, ConversionOutputsAppearWholeOrNotAtAll)
 TEST_F(Crash, ASideOrAnImageOfAContainerChangesAloneAndWhole)
 {
     expect_whole_everywhere(side_cases());
+}
+
+TEST_F(Crash, EveryChangeOfAnMmbTableLeavesItBeforeOrAfter)
+{
+    expect_whole_everywhere(mmb_cases());
 }
 
 TEST_F(Crash, ArchiveCommandsDeleteOnlyWhatIsReplaced)

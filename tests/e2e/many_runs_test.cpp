@@ -457,6 +457,55 @@ TEST(ManyRuns, MmbSlotsFilledAndRetitledAtOnce)
     }
 }
 
+// Growing the file, bringing its titles in step and filling its slots, all at
+// once: each run takes the table in turn, so the file ends with two chunks,
+// every image put and every stale title replaced.
+TEST(ManyRuns, MmbFileGrownRetitledAndFilledAtOnce)
+{
+    constexpr std::size_t table = 8192;
+    constexpr std::size_t slot_bytes = 204800;
+    constexpr long chunk = table + 511 * static_cast<long>(slot_bytes);
+    scratch_dir dir;
+    ASSERT_EQ(run_vasket(dir, {"-mnew", "m.mmb"}).status, 0);
+    // Images 40 to 59 are in place with titles their table entries do not hold.
+    for (int n = 40; n < 60; ++n) {
+        dir.write("s.ssd", image_with({{'$', "F", 0, 0, bytes_of(n)}}, numbered("DISC", n)));
+        ASSERT_EQ(run_vasket(dir, {"-mput", "m.mmb", std::to_string(n), "s.ssd"}).status, 0);
+    }
+    std::string stale = dir.read("m.mmb");
+    for (std::size_t n = 40; n < 60; ++n)
+        stale.replace(16 * (n + 1), 12, std::string("STALE\0\0\0\0\0\0\0", 12));
+    dir.write("m.mmb", stale);
+
+    std::vector<run_spec> runs{{{"-mextend", "m.mmb", "2"}}};
+    for (int n = 0; n < 30; ++n) {
+        const std::string source = "i" + std::to_string(n) + ".ssd";
+        dir.write(source, image_with({{'$', "F", 0, 0, bytes_of(n)}}, numbered("IMG", n)));
+        runs.push_back({{"-mput", "m.mmb", std::to_string(n), source}});
+    }
+    for (int k = 0; k < 3; ++k)
+        runs.push_back({{"-mrecat", "m.mmb"}});
+    for (const outcome& o : run_together(dir, runs))
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+
+    const std::string mmb = dir.read("m.mmb");
+    ASSERT_EQ(static_cast<long>(mmb.size()), 2 * chunk);
+    EXPECT_EQ(static_cast<unsigned char>(mmb[8]), 0xA1u);
+    for (int n = 0; n < 60; ++n) {
+        if (n >= 30 && n < 40)
+            continue;
+        SCOPED_TRACE(n);
+        const std::string want = n < 30 ? numbered("IMG", n) : numbered("DISC", n);
+        const std::string entry = mmb.substr(16 * (static_cast<std::size_t>(n) + 1), 16);
+        EXPECT_EQ(entry.substr(0, entry.find('\0')), want);
+        EXPECT_EQ(static_cast<unsigned char>(entry[15]), 0x0Fu);
+        const side_contents c = decode_side(mmb.substr(table + static_cast<std::size_t>(n) * slot_bytes, slot_bytes));
+        EXPECT_EQ(c.title, want);
+        EXPECT_EQ(c.files.at("$.F").data, bytes_of(n));
+    }
+    EXPECT_EQ(run_vasket(dir, {"-check", "m.mmb"}).status, 0);
+}
+
 // A lock the test holds on the image: a run waits for it, with nothing written
 // and nothing said, and completes once it is released. A reader waits for an
 // exclusive lock only.

@@ -6,6 +6,8 @@
 // then image i at 8192 + i x 204800; a chunk is 104660992 bytes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "support/image_builder.h"
+#include "support/json_reader.h"
 #include "support/run_vasket.h"
 
 namespace {
@@ -98,7 +101,9 @@ std::string footer(std::array<int, 4> d, int formatted)
 }
 } // namespace
 
-TEST(MmbListing, OneLinePerFormattedImageThenTheDrivesAndTheCount)
+// Every image that is not unformatted has a line; a status that is neither
+// formatted nor unformatted is named with its value.
+TEST(MmbListing, OneLinePerImageInUseThenTheDrivesAndTheCount)
 {
     scratch_dir dir;
     // Image 300 is formatted in the table, but the file ends long before it.
@@ -118,7 +123,9 @@ TEST(MmbListing, OneLinePerFormattedImageThenTheDrivesAndTheCount)
     EXPECT_EQ(r.out, "MMB file Beeb.MMB, 511 images\n" + column_header +
                          "   0  GAMES         read-write\n"
                          "   1  ELITE DISC 1  read-only\n"
+                         "   3  BAD           invalid, status FF\n"
                          "   4                read-write\n"
+                         "   5  ODD           invalid, status 3C\n"
                          " 300  LATE          read-write\n" +
                          footer({4, 300, 0, 511}, 4));
 }
@@ -141,7 +148,10 @@ TEST(MmbListing, ExtendedFileListsEveryChunkWhoseTableItHolds)
 
     const outcome r = run_vasket(dir, {"-c", "x.mmb"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "MMB file x.mmb, 1022 images\n" + column_header +
+    EXPECT_EQ(r.out, "MMB file x.mmb, 1022 images\n"
+                     "Cut short: the header announces 3 chunks (1533 images), the file holds the tables of 2 "
+                     "(1022 images)\n" +
+                         column_header +
                          "   0  FIRST         read-write\n"
                          " 511  SECOND        read-only\n"
                          "1000  THIRD         read-write\n" +
@@ -412,7 +422,10 @@ TEST(MmbDrive, ADriveGetsAnImageInBothItsBytes)
 TEST(MmbSlots, ReadOnlyUnformattedAndMissingImagesAreRefusedInOneLine)
 {
     scratch_dir dir;
-    const std::string before = mmb_with({{0, 0x00, "LOCKED", disc("L", "l")}, {1, 0x0F, "OPEN", disc("O", "o")}});
+    const std::string before = mmb_with({{0, 0x00, "LOCKED", disc("L", "l")},
+                                         {1, 0x0F, "OPEN", disc("O", "o")},
+                                         {3, 0xFF, "GONE", ""},
+                                         {4, 0x3C, "ODD", ""}});
     dir.write("b.mmb", before);
     const struct {
         std::vector<std::string> args;
@@ -420,6 +433,10 @@ TEST(MmbSlots, ReadOnlyUnformattedAndMissingImagesAreRefusedInOneLine)
         std::string message;
     } cases[] = {
         {{"-mrm", "b.mmb", "0"}, "", "Image b.mmb:0 is read-only\n"},
+        // A status that is no other is named with its value.
+        {{"-mlock", "b.mmb", "3"}, "", "Image b.mmb:3 is invalid, status FF\n"},
+        {{"-mget", "b.mmb", "4", "x.ssd"}, "", "Image b.mmb:4 is invalid, status 3C\n"},
+        {{"-c", "b.mmb:3"}, "", "Image b.mmb:3 is invalid, status FF\n"},
         {{"-mrm", "b.mmb", "2"}, "", "Image b.mmb:2 is unformatted\n"},
         {{"-mlock", "b.mmb", "2"}, "", "Image b.mmb:2 is unformatted\n"},
         {{"-munlock", "b.mmb", "510"}, "", "Image b.mmb:510 is unformatted\n"},
@@ -461,6 +478,9 @@ TEST(MmbSlots, AMissingArgumentGivesTheUsageLineBeforeAnyQuestion)
         {{"-mget"}, "b.mmb\n", "Usage: -mget mmbfile N image\n"},
         {{"-mlock"}, "b.mmb\n", "Usage: -mlock mmbfile N\n"},
         {{"-munlock"}, "", "Usage: -munlock mmbfile N\n"},
+        {{"-mextend"}, "b.mmb\n", "Usage: -mextend mmbfile chunks\n"},
+        {{"-mrestore", "b.mmb"}, "", "Usage: -mrestore mmbfile N\n"},
+        {{"-mrecat"}, "", "Name of the MMB file?\nno answer: standard input has ended\n"},
         {{"-mrm"}, "b.mmb\n", "Usage: -mrm mmbfile N\n"},
         {{"-mdrive"}, "b.mmb\n", "Usage: -mdrive mmbfile D N\n"},
         {{}, "-mrm\nb.mmb\n", "Which option?Usage: -mrm mmbfile N\n"},
@@ -548,11 +568,17 @@ TEST(MmbSlots, EachTableChangeIsOneWriteToTheFile)
         {{"-mrm", "b.mmb", "1"}, 16, 16, 1},
         {{"-mdrive", "b.mmb", "2", "1"}, 8, 8, 1},
         {{"-mput", "b.mmb", "1", "ok.ssd"}, 1, 16, 0}, // marked unformatted first, the entry last
+        {{"-mput", "b.mmb", "1", "b.mmb:0"}, 1, 16, 0},
+        {{"-mrestore", "b.mmb", "2"}, 16, 16, 1},
+        {{"-mrecat", "b.mmb"}, 12, 12, 1},
+        {{"-mextend", "b.mmb", "2"}, 8192, 1, 3}, // the new table, the room of its images, byte 8
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
         scratch_dir dir;
-        dir.write("b.mmb", mmb_with({{0, 0x00, "A", padded(disc("A", "a"))}, {1, 0x0F, "B", padded(disc("B", "b"))}}));
+        dir.write("b.mmb", mmb_with({{0, 0x00, "A", padded(disc("A", "a"))},
+                                     {1, 0x0F, "OLD", padded(disc("B", "b"))},
+                                     {2, 0xF0, "", padded(disc("C", "c"))}}));
         dir.write("ok.ssd", disc("OK", "k"));
         // LeakSanitizer, where the binary has it, cannot work under a tracer.
         std::string command = "cd '" + dir.path() + "' && ASAN_OPTIONS=detect_leaks=0 strace -qq -s 0 " +
@@ -857,4 +883,443 @@ TEST(MmbImages, CheckTakesEveryFormattedImage)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "beeb.mmb:0: sound\nbeeb.mmb:1: sound\nbeeb.mmb:2: sound\n"
                      "beeb.mmb:7: Image beeb.mmb:7 is unformatted\n");
+}
+
+// The damage of a table: each kind gives its line, naming the file, and the
+// run ends with status 1; a drive naming an unformatted image and the status
+// FF are no damage. The file here: images 0 and 1 formatted, the rest of the
+// table as each case changes it.
+TEST(MmbCheck, EachDamageOfTheTableGivesItsLine)
+{
+    const std::string games = padded(disc("GAMES", "g"));
+    const std::string other = padded(disc("OTHER", "o"));
+    const auto file = [&](std::vector<slot> more, std::array<int, 4> drives = {0, 1, 2, 3}) {
+        std::vector<slot> slots{{0, 0x0F, "GAMES", games}, {1, 0x00, "OTHER", other}};
+        slots.insert(slots.end(), more.begin(), more.end());
+        return mmb_with(slots, drives);
+    };
+    std::string zero_after = file({});
+    zero_after.replace(16, 12, std::string("GAMES\0X\0\0\0\0\0", 12));
+    std::string announces_16 = file({});
+    announces_16[8] = '\xAF';
+    const std::string sound_lines = "b.mmb:0: sound\nb.mmb:1: sound\n";
+    const struct {
+        const char* what;
+        std::string mmb;
+        std::string lines;
+    } cases[] = {
+        {"sound, drive 3 on an unformatted image, image 7 invalid", file({{7, 0xFF, "GONE", ""}}), sound_lines},
+        {"a drive past the last image", file({}, {0, 1, 511, 1000}),
+         "b.mmb: drive 2 names image 511, past the last image 510\n"
+         "b.mmb: drive 3 names image 1000, past the last image 510\n" + sound_lines},
+        {"statuses of no meaning", file({{4, 0x3C, "ODD", ""}, {9, 0x01, "", ""}}),
+         "b.mmb: image 4 has status 3C, which is none of 00, 0F, F0 and FF\n"
+         "b.mmb: image 9 has status 01, which is none of 00, 0F, F0 and FF\n" + sound_lines},
+        {"titles that differ", mmb_with({{0, 0x0F, "STALE TITLE", games}, {1, 0x00, "", other}}),
+         "b.mmb:0: table title \"STALE TITLE\" differs from the catalogue title \"GAMES\"\n"
+         "b.mmb:1: table title \"\" differs from the catalogue title \"OTHER\"\n"},
+        {"a byte after a zero in the table title", zero_after,
+         "b.mmb:0: table title \"GAMES\\x00X\" differs from the catalogue title \"GAMES\"\n"
+         "b.mmb:1: sound\n"},
+        {"a header announcing 16 chunks over one", announces_16,
+         "b.mmb: the header announces 16 chunks (8176 images), the file holds the table of 1 (511 images)\n" +
+             sound_lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        dir.write("b.mmb", c.mmb);
+        const outcome r = run_vasket(dir, {"-check", "b.mmb"});
+        EXPECT_EQ(r.out, c.lines);
+        EXPECT_EQ(r.status, c.lines == sound_lines ? 0 : 1);
+        EXPECT_EQ(dir.read("b.mmb"), c.mmb);
+    }
+}
+
+// A file cut inside its second table, and one whose byte 8 announces 16 chunks
+// over two: -c says so, -check reports it and ends with status 1. An image
+// named alone is checked without the table's own damage.
+TEST(MmbCheck, AFileThatHoldsFewerTablesThanItsHeaderAnnouncesSaysSo)
+{
+    std::string first(table, '\0');
+    std::string second(table, '\0');
+    for (int i = 0; i < 511; ++i)
+        first[16 * (i + 1) + 15] = second[16 * (i + 1) + 15] = '\xF0';
+    first.replace(0, 8, std::string("\x00\x01\x02\x03\x00\x00\x00\x00", 8));
+    first.replace(16, 16, std::string("GAMES\0\0\0\0\0\0\0\0\0\0\x0F", 16));
+    const std::string games = disc("GAMES", "g");
+    const struct {
+        const char* what;
+        char byte8;
+        long second_bytes; // how much of the second table the file holds
+        std::string announced;
+    } cases[] = {
+        {"three chunks, cut inside the second table", '\xA2', 100,
+         "the header announces 3 chunks (1533 images), the file holds the table of 1 (511 images)"},
+        {"sixteen chunks over two", '\xAF', table,
+         "the header announces 16 chunks (8176 images), the file holds the tables of 2 (1022 images)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        first[8] = c.byte8;
+        write_sparse(dir, "x.mmb", {{0, first}, {table, games}, {chunk, second.substr(0, c.second_bytes)}});
+        const int images = c.second_bytes == table ? 1022 : 511;
+
+        const outcome listing = run_vasket(dir, {"-c", "x.mmb"});
+        EXPECT_EQ(listing.status, 0);
+        EXPECT_EQ(listing.out, "MMB file x.mmb, " + std::to_string(images) + " images\nCut short: " + c.announced +
+                                   "\n" + column_header + "   0  GAMES         read-write\n" + footer({0, 1, 2, 3}, 1));
+
+        const outcome check = run_vasket(dir, {"-check", "x.mmb"});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out, "x.mmb: " + c.announced + "\nx.mmb:0: sound\n");
+        const outcome one = run_vasket(dir, {"-check", "x.mmb:0"});
+        EXPECT_EQ(one.status, 0);
+        EXPECT_EQ(one.out, "x.mmb:0: sound\n");
+    }
+}
+
+// -json gives each image of an MMB file its table entry's status and title, the
+// file's drives and the table's damage; the exit status is that of -check.
+TEST(MmbCheck, JsonGivesTheTableOfEachImage)
+{
+    scratch_dir dir;
+    dir.write("b.mmb", mmb_with({{0, 0x0F, "STALE", padded(disc("GAMES", "g"))},
+                                 {2, 0x00, "OTHER", padded(disc("OTHER", "o"))},
+                                 {3, 0x3C, "", ""}},
+                                {2, 0, 600, 3}));
+    const outcome r = run_vasket(dir, {"-json", "b.mmb", "b.mmb:1", "b.mmb:3"});
+    EXPECT_EQ(r.status, 1);
+    const json_value all = parse_json(r.out, true);
+    ASSERT_EQ(all.size(), 4u);
+    const struct {
+        const char* name;
+        const char* status;
+        const char* title;
+        std::size_t problems;
+        std::size_t table_problems;
+    } expected[] = {
+        {"b.mmb:0", "read-write", "STALE", 1, 2},
+        {"b.mmb:2", "read-only", "OTHER", 0, 2},
+        {"b.mmb:1", "unformatted", "", 1, 0},
+        {"b.mmb:3", "invalid, status 3C", "", 1, 0},
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        const json_value& image = all.at(i);
+        EXPECT_EQ(image.at("name").string(), expected[i].name);
+        EXPECT_EQ(image.at("status").string(), expected[i].status);
+        EXPECT_EQ(image.at("table_title").string(), expected[i].title);
+        ASSERT_EQ(image.at("drives").size(), 4u);
+        EXPECT_EQ(image.at("drives").at(2).number(), 600);
+        EXPECT_EQ(image.at("problems").size(), expected[i].problems);
+        EXPECT_EQ(image.at("table_problems").size(), expected[i].table_problems);
+    }
+    EXPECT_EQ(all.at(0).at("problems").at(0).string(),
+              "table title \"STALE\" differs from the catalogue title \"GAMES\"");
+    EXPECT_EQ(all.at(0).at("table_problems").at(0).string(), "drive 2 names image 600, past the last image 510");
+    EXPECT_EQ(all.at(0).at("table_problems").at(1).string(),
+              "image 3 has status 3C, which is none of 00, 0F, F0 and FF");
+}
+
+namespace {
+// A blank table of a chunk after the first: its first 16 bytes zero, every
+// image unformatted.
+std::string blank_later_table()
+{
+    std::string t(table, '\0');
+    for (int i = 0; i < 511; ++i)
+        t[16 * (i + 1) + 15] = '\xF0';
+    return t;
+}
+
+// Bytes of the file the disc holds, from its allocated blocks.
+long allocated(const scratch_dir& dir, const std::string& name)
+{
+    struct stat st {};
+    return stat(dir.at(name).c_str(), &st) == 0 ? static_cast<long>(st.st_blocks) * 512 : -1;
+}
+} // namespace
+
+TEST(MmbExtend, GrowingToTwoChunksAddsABlankTableAndTheRoomAndChangesNothingElse)
+{
+    scratch_dir dir;
+    // One chunk, cut after image 0.
+    const std::string before = mmb_with({{0, 0x0F, "GAMES", padded(disc("GAMES", "g"))}}, {0, 1, 2, 3});
+    dir.write("b.mmb", before);
+
+    const outcome r = run_vasket(dir, {"-mextend", "b.mmb", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    std::string expected = before;
+    expected[8] = '\xA1';
+    expected.resize(chunk, '\0');
+    expected += blank_later_table();
+    expected.resize(2 * chunk, '\0');
+    EXPECT_TRUE(dir.read("b.mmb") == expected) << "the file is not the old one with a blank second chunk";
+
+    // The same count again changes nothing; the images of chunk 1 can be used.
+    EXPECT_EQ(run_vasket(dir, {"-mextend", "b.mmb", "2"}).status, 0);
+    EXPECT_EQ(dir.size("b.mmb"), 2 * chunk);
+    dir.write("x.ssd", disc("LAST", "l"));
+    EXPECT_EQ(run_vasket(dir, {"-mput", "b.mmb", "1021", "x.ssd"}).status, 0);
+    EXPECT_EQ(read_range(dir, "b.mmb", chunk + 16 * 511, 16), std::string("LAST\0\0\0\0\0\0\0\0\0\0\0\x0F", 16));
+}
+
+TEST(MmbExtend, GrowingToSixteenChunksPutsEachTableInItsPlaceAndTheRoomIsAHole)
+{
+    scratch_dir dir;
+    ASSERT_EQ(run_vasket(dir, {"-mnew", "b.mmb"}).status, 0);
+    const bool holes = allocated(dir, "b.mmb") < 10 * 1024 * 1024;
+    const std::string first = read_range(dir, "b.mmb", 0, table);
+
+    const outcome r = run_vasket(dir, {"-mextend", "b.mmb", "16"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.size("b.mmb"), 16 * chunk);
+    std::string expected_first = first;
+    expected_first[8] = '\xAF';
+    EXPECT_EQ(read_range(dir, "b.mmb", 0, table), expected_first);
+    for (const int c : {1, 7, 15}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(read_range(dir, "b.mmb", c * chunk, table), blank_later_table());
+        // The bytes on either side of the table are those of images: zero.
+        EXPECT_EQ(read_range(dir, "b.mmb", c * chunk - 4096, 4096), std::string(4096, '\0'));
+        EXPECT_EQ(read_range(dir, "b.mmb", c * chunk + table, 4096), std::string(4096, '\0'));
+    }
+    if (holes) {
+        EXPECT_LT(allocated(dir, "b.mmb"), 10 * 1024 * 1024) << "the room of the images takes room on the disc";
+    }
+    const outcome listing = run_vasket(dir, {"-c", "b.mmb"});
+    EXPECT_TRUE(listing.out.starts_with("MMB file b.mmb, 8176 images\nImage Title")) << listing.out;
+    EXPECT_EQ(run_vasket(dir, {"-check", "b.mmb"}).out, "b.mmb: holds no formatted image\n");
+}
+
+TEST(MmbExtend, AFileCutShortIsGivenTheTablesItLacks)
+{
+    scratch_dir dir;
+    // Byte 8 announces three chunks; the file ends inside the second table.
+    std::string first = mmb_with({{0, 0x0F, "GAMES", disc("GAMES", "g")}});
+    first[8] = '\xA2';
+    write_sparse(dir, "b.mmb", {{0, first}, {chunk, blank_later_table().substr(0, 500)}});
+
+    EXPECT_EQ(run_vasket(dir, {"-mextend", "b.mmb", "3"}).status, 0);
+    EXPECT_EQ(dir.size("b.mmb"), 3 * chunk);
+    EXPECT_EQ(read_range(dir, "b.mmb", 0, static_cast<long>(first.size())), first);
+    EXPECT_EQ(read_range(dir, "b.mmb", chunk, table), blank_later_table());
+    EXPECT_EQ(read_range(dir, "b.mmb", 2 * chunk, table), blank_later_table());
+    const outcome check = run_vasket(dir, {"-check", "b.mmb"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "b.mmb:0: sound\n");
+}
+
+TEST(MmbExtend, RefusalsLeaveTheFileAsItWas)
+{
+    scratch_dir dir;
+    std::string two = mmb_with({{0, 0x0F, "A", disc("A", "a")}});
+    two[8] = '\xA1';
+    write_sparse(dir, "two.mmb", {{0, two}, {chunk, blank_later_table()}});
+    // Byte 8 says one chunk, and the file holds another table after it.
+    std::string more = blank_later_table();
+    more.replace(16, 16, std::string("KEEP ME\0\0\0\0\0\0\0\0\x0F", 16));
+    write_sparse(dir, "one.mmb", {{0, mmb_with({})}, {chunk, more}});
+    dir.write("cut.mmb", mmb_with({}).substr(0, 100));
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-mextend", "two.mmb", "1"}, "File two.mmb holds 2 chunks: it cannot shrink to 1\n"},
+        {{"-mextend", "two.mmb", "17"}, "Chunk count 17: an MMB file holds 1 to 16 chunks\n"},
+        {{"-mextend", "two.mmb", "0"}, "Chunk count 0: an MMB file holds 1 to 16 chunks\n"},
+        {{"-mextend", "two.mmb", "2x"}, "Chunk count 2x: an MMB file holds 1 to 16 chunks\n"},
+        {{"-mextend", "one.mmb", "3"},
+         "File one.mmb holds bytes where the table of chunk 1 goes: they are not written over\n"},
+        {{"-mextend", "cut.mmb", "2"}, "File cut.mmb is no MMB file: it ends inside its table\n"},
+        {{"-mextend", "two.mmb"}, "Usage: -mextend mmbfile chunks\n"},
+        {{"-mextend", "two.mmb", "3", "4"}, "Usage: -mextend mmbfile chunks\n"},
+        {{"-mextend", "x.ssd", "2"}, "File x.ssd is no MMB file: its name does not end in .mmb\n"},
+        {{"-mextend", "none.mmb", "2"}, "File none.mmb cannot be opened\n\n"},
+    };
+    const std::string two_before = dir.read("two.mmb"), one_before = dir.read("one.mmb");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+    }
+    EXPECT_TRUE(dir.read("two.mmb") == two_before);
+    EXPECT_TRUE(dir.read("one.mmb") == one_before);
+    EXPECT_EQ(dir.size("cut.mmb"), 100);
+    EXPECT_FALSE(dir.exists("none.mmb"));
+}
+
+TEST(MmbRestore, ARemovedImageComesBackWithTheEntryItHadBefore)
+{
+    scratch_dir dir;
+    const std::string games = padded(disc("GAMES DISC 1", std::string(3000, 'g')));
+    const std::string before = mmb_with({{0, 0x0F, "A", padded(disc("A", "a"))}, {1, 0x0F, "GAMES DISC 1", games}});
+    dir.write("b.mmb", before);
+
+    ASSERT_EQ(run_vasket(dir, {"-mrm", "b.mmb", "1"}).status, 0);
+    const outcome r = run_vasket(dir, {"-mrestore", "b.mmb", "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.read("b.mmb"), before);
+
+    // An invalid entry over sound bytes comes back too, with the catalogue's title.
+    dir.write("b.mmb", mmb_with({{0, 0x0F, "A", padded(disc("A", "a"))}, {1, 0xFF, "WRONG", games}}));
+    EXPECT_EQ(run_vasket(dir, {"-mrestore", "b.mmb", "1"}).status, 0);
+    EXPECT_EQ(dir.read("b.mmb"), before);
+}
+
+TEST(MmbRestore, OnlyAnImageNotFormattedWithASoundCatalogueIsRestored)
+{
+    scratch_dir dir;
+    std::string odd_count = disc("ODD", "o");
+    odd_count[261] = 3;
+    const std::string before = mmb_with({{0, 0x0F, "A", padded(disc("A", "a"))},
+                                         {1, 0x00, "B", padded(disc("B", "b"))},
+                                         {2, 0xF0, "", std::string(slot_bytes, '\0')},
+                                         {3, 0xF0, "", padded(odd_count)},
+                                         {4, 0xF0, "", ""}});
+    dir.write("b.mmb", before);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-mrestore", "b.mmb", "0"}, "Image b.mmb:0 is read-write: only an image that is not formatted can be restored\n"},
+        {{"-mrestore", "b.mmb", "1"}, "Image b.mmb:1 is read-only: only an image that is not formatted can be restored\n"},
+        {{"-mrestore", "b.mmb", "2"},
+         "Image b.mmb:2 holds no sound catalogue: sector count 0 is below 2, the catalogue's own sectors\n"},
+        {{"-mrestore", "b.mmb", "3"}, "Image b.mmb:3 holds no sound catalogue: count byte 3 is not a multiple of 8\n"},
+        {{"-mrestore", "b.mmb", "4"},
+         "Image b.mmb:4 holds no sound catalogue: shorter than 512 bytes (0 bytes): no catalogue\n"},
+        {{"-mrestore", "b.mmb", "511"}, "File b.mmb has no image 511: its last image is 510\n"},
+        {{"-mrestore", "b.mmb"}, "Usage: -mrestore mmbfile N\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const outcome r = run_vasket(dir, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(dir.read("b.mmb"), before);
+    }
+}
+
+TEST(MmbRecat, TitlesThatDifferTakeTheCatalogueTitleAndOnlyTheirBytesChange)
+{
+    scratch_dir dir;
+    const std::string a = padded(disc("AGREES", "a"));
+    const std::string b = padded(disc("NEW TITLE", "b"));
+    const std::string c = padded(disc("FROM BLANK", "c"));
+    const std::string d = padded(disc("", "d"));
+    const std::string e = padded(disc("LOCKED ONE", "e"));
+    dir.write("b.mmb", mmb_with({{0, 0x0F, "AGREES", a},
+                                 {1, 0x0F, "OLD TITLE", b},
+                                 {2, 0x0F, "", c},
+                                 {3, 0x0F, "STALE", d},
+                                 {5, 0x00, "LOCKED", e},
+                                 {6, 0xF0, "GONE", ""}}));
+
+    const outcome r = run_vasket(dir, {"-mrecat", "b.mmb"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Image b.mmb:1: table title \"OLD TITLE\" becomes \"NEW TITLE\"\n"
+                     "Image b.mmb:2: table title \"\" becomes \"FROM BLANK\"\n"
+                     "Image b.mmb:3: table title \"STALE\" becomes \"\"\n"
+                     "Image b.mmb:5: table title \"LOCKED\" becomes \"LOCKED ONE\"\n");
+    EXPECT_EQ(dir.read("b.mmb"), mmb_with({{0, 0x0F, "AGREES", a},
+                                           {1, 0x0F, "NEW TITLE", b},
+                                           {2, 0x0F, "FROM BLANK", c},
+                                           {3, 0x0F, "", d},
+                                           {5, 0x00, "LOCKED ONE", e},
+                                           {6, 0xF0, "GONE", ""}}));
+
+    // Once they agree nothing is said, nothing written, and -check finds them sound.
+    const outcome again = run_vasket(dir, {"-mrecat", "b.mmb"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(run_vasket(dir, {"-check", "b.mmb"}).status, 0);
+}
+
+TEST(MmbRecat, AnImageWithoutACatalogueKeepsItsTitleAndTheRunEndsWithStatusOne)
+{
+    scratch_dir dir;
+    // Image 1 is formatted; the file ends 100 bytes into it.
+    const std::string before = mmb_with({{0, 0x0F, "OLD", padded(disc("NEW", "n"))}, {1, 0x0F, "CUT", "cut bytes"}});
+    dir.write("b.mmb", before);
+    const outcome r = run_vasket(dir, {"-mrecat", "b.mmb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Image b.mmb:0: table title \"OLD\" becomes \"NEW\"\n"
+                     "Image b.mmb:1 holds no catalogue: its table title stays\n");
+    EXPECT_EQ(dir.read("b.mmb"), mmb_with({{0, 0x0F, "NEW", padded(disc("NEW", "n"))}, {1, 0x0F, "CUT", "cut bytes"}}));
+    EXPECT_EQ(run_vasket(dir, {"-mrecat", "b.mmb", "x"}).out, "Usage: -mrecat mmbfile\n");
+}
+
+// -mput takes every image name the image commands take; the slot receives the
+// bytes -splitds or -mget give for that image, padded to 204800.
+TEST(MmbPut, AnImageOfAnyNameGoesInAsTheBytesTheOtherCommandsGiveForIt)
+{
+    const std::string side0 = image_with({{'$', "ZERO", 0, 0, std::string(4000, '0')}}, "SIDE ZERO");
+    const std::string side1 = image_with({{'$', "ONE", 0, 0, std::string(6000, '1')}}, "SIDE ONE");
+    const std::string seven = disc("SEVEN", std::string(2500, '7'));
+    const std::string mine = padded(disc("MINE", "m"));
+    const struct {
+        const char* source;
+        std::vector<std::string> gives; // the command that gives the bytes
+        const char* given;              // and the file it writes
+        const char* title;
+    } cases[] = {
+        {"g.dsd:2", {"-splitds", "sd", "g.dsd"}, "g.1", "SIDE ONE"},
+        {"g.dsd:0", {"-splitds", "sd", "g.dsd"}, "g.0", "SIDE ZERO"},
+        {"g.dsd%:2", {"-splitds", "sd", "g.dsd%"}, "g.1", "SIDE ONE"}, // the backup -min keeps
+        {"other.mmb:7", {"-mget", "other.mmb", "7", "out.ssd"}, "out.ssd", "SEVEN"},
+        {"plain.ssd", {}, "plain.ssd", "SIDE ZERO"},
+        {"b.mmb:0", {"-mget", "b.mmb", "0", "out.ssd"}, "out.ssd", "MINE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        scratch_dir dir;
+        dir.write("g.dsd", interleave(side0, side1));
+        dir.write("g.dsd%", interleave(side0, side1));
+        dir.write("other.mmb", mmb_with({{7, 0x00, "SEVEN", seven}}));
+        dir.write("plain.ssd", side0);
+        const std::string before = mmb_with({{0, 0x0F, "MINE", mine}, {3, 0x0F, "OLD", padded(disc("OLD", "o"))}});
+        dir.write("b.mmb", before);
+
+        const outcome r = run_vasket(dir, {"-mput", "b.mmb", "3", c.source});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, std::string(" ") + c.source + " > b.mmb:3\n");
+        if (!c.gives.empty()) {
+            ASSERT_EQ(run_vasket(dir, c.gives).status, 0);
+        }
+        EXPECT_EQ(dir.read("b.mmb"), mmb_with({{0, 0x0F, "MINE", mine}, {3, 0x0F, c.title, padded(dir.read(c.given))}}));
+    }
+}
+
+TEST(MmbPut, ImageNamesThatGiveNoImageForASlotAreRefused)
+{
+    scratch_dir dir;
+    const std::string before = mmb_with({{0, 0x0F, "MINE", padded(disc("MINE", "m"))}});
+    dir.write("b.mmb", before);
+    dir.write("g.dsd", interleave(disc("S0", "0"), disc("S1", "1")));
+    dir.write("plain.ssd", disc("P", "p"));
+    const struct {
+        const char* source;
+        std::string message;
+    } cases[] = {
+        {"b.mmb:0", "Image b.mmb:0 is slot 0 itself\n"},
+        {"b.mmb:4", "Image b.mmb:4 is unformatted\n"},
+        {"b.mmb:511", "File b.mmb has no image 511: its last image is 510\n"},
+        {"g.dsd", "File g.dsd is a double-sided image: a slot holds one side\n"},
+        {"g.dsd:3", "File g.dsd has no side 3: drive 0 is side 0, drive 2 (or 1) side 1\n"},
+        {"plain.ssd:2", "File plain.ssd is not a double-sided image: no side can be chosen\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const outcome r = run_vasket(dir, {"-mput", "b.mmb", "0", c.source});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(dir.read("b.mmb"), before);
+    }
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dfs/mmb.h"
 #include "support/scratch_dir.h"
@@ -161,3 +162,21 @@ TEST(MmbTable, RefusalsNameTheFileAndTheImage)
 }
 
 } // namespace
+
+TEST(MmbTable, ABlankTableHasEveryImageUnformattedAndChunkZeroAloneTheDrives)
+{
+    for (const int chunk : {0, 1, 15}) {
+        SCOPED_TRACE(chunk);
+        const std::vector<std::uint8_t> t = vasket::blank_mmb_table(chunk);
+        ASSERT_EQ(t.size(), 8192u);
+        std::vector<std::uint8_t> expected(8192, 0);
+        if (chunk == 0) {
+            expected[1] = 1;
+            expected[2] = 2;
+            expected[3] = 3;
+        }
+        for (int i = 0; i < 511; ++i)
+            expected[16 * (i + 1) + 15] = 0xF0;
+        EXPECT_EQ(t, expected);
+    }
+}
