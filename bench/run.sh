@@ -125,6 +125,11 @@ done
 quiet "$vasket" -interss sd full.ssd full.ssd full.dsd
 quiet "$vasket" -splitds sd full.dsd
 
+# A full ADFS L image (640 KB: 312 files in $ and 10 directories), and what one
+# extraction leaves, as a tar file for the reference.
+"$runner" adfs-l > full.adl
+mkdir adfs_once && cp full.adl adfs_once/ && (cd adfs_once && quiet "$vasket" -e full.adl && rm full.adl && tar -cf ../full_adl.tar .)
+
 # A BBC BASIC program of about 20 KB, tokenised by vasket from its text, on an
 # image, and 200 copies each of the text and of the program for -txt2bas and -bas2txt.
 awk 'BEGIN { for (i = 1; i <= 420; i++)
@@ -156,6 +161,23 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line prep b 'rm -rf et && mkdir et && for i in $(seq 1 200); do mkdir et/$i; done'
   repeat 200 a ev/@ "$vasket" -e full.ssd
   repeat 200 b et/@ tar -xf "$work/full.tar"
+
+  # The listing of a full ADFS L disc against cat of its bytes; with the CRCs,
+  # which read every byte through the interleave, held to the target of the
+  # other -crc rows.
+  line case "-c of a full ADFS L image, 200 times vs cat" "$rounds" 1.25
+  repeat 200 a . "$vasket" -c full.adl
+  repeat 200 b . cat full.adl
+
+  line case "-crc of a full ADFS L image, 200 times vs cat" "$rounds" 1.5
+  repeat 200 a . "$vasket" -crc full.adl
+  repeat 200 b . cat full.adl
+
+  line case "-e of a full ADFS L image, 50 times vs tar -x" "$rounds" 1.25
+  line prep a 'rm -rf av && mkdir av && for i in $(seq 1 50); do mkdir av/$i && ln full.adl av/$i/; done'
+  line prep b 'rm -rf at && mkdir at && for i in $(seq 1 50); do mkdir at/$i; done'
+  repeat 50 a av/@ "$vasket" -e full.adl
+  repeat 50 b at/@ tar -xf "$work/full_adl.tar"
 
   line case "-icrc of 2,000 archive files vs cksum" "$rounds" 1.25
   line a icrc "$vasket" -icrc "${icrc_archives[@]}"

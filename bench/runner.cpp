@@ -4,6 +4,7 @@
 //
 //   vasket_bench_runner CASES     runs the cases of the file CASES
 //   vasket_bench_runner fill N S  writes N pseudo-random bytes (seed S) to stdout
+//   vasket_bench_runner adfs-l    writes a full ADFS L image (its file order) to stdout
 //
 // CASES holds tab-separated lines:
 //   case  LABEL ROUNDS TARGET [rss]  starts a case; TARGET is the largest ratio
@@ -32,6 +33,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/adfs_builder.h"
 
 namespace {
 
@@ -275,16 +278,54 @@ void fill(long count, unsigned seed)
         die("cannot write the bytes");
 }
 
+// A full L disc: 12 files in $ and 10 directories of 30 files, every file 8
+// sectors long or a little less, 7 sectors left free.
+void full_adfs_l()
+{
+    std::mt19937 random(26);
+    const auto bytes = [&random](std::size_t n) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(random() >> 24);
+        return s;
+    };
+    const auto files = [&](int count, std::uint32_t load) {
+        std::vector<adfs_test_entry> entries;
+        for (int i = 0; i < count; ++i) {
+            char name[12];
+            std::snprintf(name, sizeof name, "FILE%02d", i);
+            entries.push_back(adfs_file(name, load, load, bytes(8 * 256 - static_cast<std::size_t>(i))));
+        }
+        return entries;
+    };
+    adfs_test_disc disc;
+    disc.sectors = 2560;
+    disc.title = "Full";
+    for (int d = 0; d < 10; ++d)
+        disc.root.push_back(adfs_dir("DIR" + std::to_string(d), files(30, 0x1900), "Directory " + std::to_string(d)));
+    for (adfs_test_entry& e : files(12, 0x3000))
+        disc.root.push_back(e);
+    std::sort(disc.root.begin(), disc.root.end(),
+              [](const adfs_test_entry& a, const adfs_test_entry& b) { return a.name < b.name; });
+    const std::string image = adfs_l_file(adfs_image(disc));
+    if (std::fwrite(image.data(), 1, image.size(), stdout) != image.size())
+        die("cannot write the image");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::strcmp(argv[1], "adfs-l") == 0) {
+        full_adfs_l();
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "fill") == 0) {
         fill(std::atol(argv[2]), static_cast<unsigned>(std::atol(argv[3])));
         return 0;
     }
     if (argc != 2)
-        die("usage: vasket_bench_runner CASES | fill COUNT SEED");
+        die("usage: vasket_bench_runner CASES | fill COUNT SEED | adfs-l");
 
     start_launcher();
     const std::vector<bench_case> cases = read_cases(argv[1]);

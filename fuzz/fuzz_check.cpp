@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dfs/check.h"
+#include "dfs/dfs_filing_system.h"
 #include "dfs/image_json.h"
 #include "harness.h"
 #include "support/json_reader.h"
@@ -25,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 !std::all_of(problem.begin(), problem.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
                 __builtin_trap();
         const vasket::catalogue_reading reading = vasket::read_catalogue_bytes(catalogue);
+        vasket::disc_index index;
+        index.fields = {reading.header.bbcdisk_naam, reading.header.bootoption, reading.header.sectorsondisk};
+        for (const vasket::catalogue_entry& e : reading.entries)
+            index.files.push_back(vasket::dfs_disc_entry(e));
         if (reading.whole)
-            image.catalogue = &reading;
+            image.disc = &index;
         image.crcs.assign(reading.entries.size(), std::uint16_t{0x1234});
         try {
             parse_json("[" + vasket::image_json(image) + "]", true);

@@ -52,11 +52,11 @@ using enum offers;
 constexpr command table[] = {
     // word, letters, run, group, image, every argument, completion,
     // --help synopsis, --help text, usage line
-    {"-c", "", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-c", "", image_command, disc_images, any_image, false, files,
      "-c IMAGE", "list the catalogue", ""},
-    {"-crc", "", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-crc", "", image_command, disc_images, any_image, false, files,
      "-crc IMAGE", "list the catalogue with the CRC of every file", ""},
-    {"-e", "sd#br", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-e", "sd#br", image_command, disc_images, any_image, false, files,
      "-e[s|d][#][b][r] IMAGE [DFSNAME...]",
      "extract the files named, or every file and the\n"
      "listing (BASE.cat), to archive files and info files;\n"
@@ -92,23 +92,23 @@ constexpr command table[] = {
      "-ren IMAGE OLD NEW", "rename a file", "Usage: vasket -ren IMAGE OLD NEW"},
     // Without an image, these say "No image list given", as the listing commands
     // of many images do.
-    {"-check", "", with_status<check_images>, disc_images, side_or_mmb_image, true, files,
+    {"-check", "", with_status<check_images>, disc_images, any_image, true, files,
      "-check IMAGE...", "check images for damage", ""},
-    {"-json", "", with_status<json_images>, disc_images, side_or_mmb_image, true, files,
+    {"-json", "", with_status<json_images>, disc_images, any_image, true, files,
      "-json IMAGE...", "index images as JSON", ""},
-    {"-list", "", plain<list_programs>, disc_images, side_or_mmb_image, false, files,
+    {"-list", "", plain<list_programs>, disc_images, any_image, false, files,
      "-list IMAGE DFSNAME...", "print BBC BASIC programs as LIST prints them",
      "Usage: vasket -list IMAGE DFSNAME..."},
-    {"-type", "", plain<type_texts>, disc_images, side_or_mmb_image, false, files,
+    {"-type", "", plain<type_texts>, disc_images, any_image, false, files,
      "-type IMAGE DFSNAME...", "print text files (CR, LF, CR LF, LF CR end a line)",
      "Usage: vasket -type IMAGE DFSNAME..."},
-    {"-dump", "", plain<dump_files>, disc_images, side_or_mmb_image, false, files,
+    {"-dump", "", plain<dump_files>, disc_images, any_image, false, files,
      "-dump IMAGE DFSNAME...", "print files in hexadecimal, as hexdump -C does",
      "Usage: vasket -dump IMAGE DFSNAME..."},
 
     // -c of an MMB file is the -c above, which tells the two apart by the name;
     // this row only lists it here in --help.
-    {"-c", "", image_command, mmb_files, side_or_mmb_image, false, files,
+    {"-c", "", image_command, mmb_files, any_image, false, files,
      "-c MMBFILE", "list its images", ""},
     {"-mnew", "", plain<mmb_new>, mmb_files, mmb_file, false, files,
      "-mnew MMBFILE", "make a blank MMB file of 511 images", "Usage: -mnew mmbfile"},

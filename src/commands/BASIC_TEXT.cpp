@@ -1,5 +1,5 @@
-// BASIC_TEXT: "-list", "-type" and "-dump" print files of one image side, named
-// as -e names them, as BBC BASIC's LIST prints a program, as text with host
+// BASIC_TEXT: "-list", "-type" and "-dump" print files of one image side (or
+// ADFS disc), named as -e names them, as BBC BASIC's LIST prints a program, as text with host
 // line ends, and as bytes in hexadecimal. "-bas2txt" writes beside each archive
 // file holding a BASIC program its text (ARCHIVE.bas); "-txt2bas" tokenises such
 // a text back into the archive file and its info file.
@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "dfs/catalogue.h"
 #include "dfs/dfs_names.h"
 #include "dfs/image_sides.h"
+#include "fs/filing_system.h"
 #include "host/byte_file.h"
 #include "host/console.h"
 #include "host/image_lock.h"
@@ -33,9 +35,11 @@ namespace {
 
 using file_bytes = std::vector<std::uint8_t>;
 
-// What a command prints for one file; nothing when the file is no BASIC program
-// and the command shows only programs.
-using rendering = std::function<std::optional<std::string>(const file_bytes&)>;
+// What a command prints for one file, line by line (a byte of the file that
+// ends a line on the host stays inside its line); nothing when the file is no
+// BASIC program and the command shows only programs.
+using lines = std::vector<std::string>;
+using rendering = std::function<std::optional<lines>(const file_bytes&)>;
 
 // Prints each file of the image that the list names, in the order of the list
 // (the files a pattern names in catalogue order), under a line naming it when
@@ -51,7 +55,7 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
     for (int i = options + 2; i < argc; ++i)
         args.emplace_back(argv[i]);
 
-    // 2. The side and its catalogue, with the tests every reading command makes.
+    // 2. The side and the disc on it, with the tests every reading command makes.
     std::string why;
     const image_name name = parse_image_name(given, why);
     if (name.file.empty())
@@ -61,21 +65,19 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
     if (!image)
         fail("File %s cannot be opened\n\n", name.file.c_str());
     image_side side(image, side_of(name, image, side_use::read));
-    if (side.size() < dfs::catalogue_bytes)
-        fail("nothing on the diskimage\n\n");
-    const catalogue_block cat = read_catalogue(side);
-    if (decode_header(cat).files % 8 != 0)
-        fail("bad diskimage (fileno byte)\n");
-    const std::vector<std::string> names = catalogue_names(cat);
-    const name_selection selection(args, names);
+    const std::unique_ptr<filing_system> disc = open_filing_system(name, side);
+    if (const std::string refusal = disc->refusal(name.file); !refusal.empty())
+        fail("%s", refusal.c_str());
+    const std::vector<disc_entry> on_disc = disc->files();
 
     // 3. The files in the order asked for; -1 stands for an argument that names none.
     std::vector<std::pair<std::size_t, int>> wanted;
     int files = 0;
-    for (std::size_t i = 0; i < selection.size(); ++i) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto selects = disc->selection({args[i]});
         const std::size_t before = wanted.size();
-        for (std::size_t n = 0; n < names.size(); ++n)
-            if (selection.names(i, names[n]))
+        for (std::size_t n = 0; n < on_disc.size(); ++n)
+            if (selects(on_disc[n]))
                 wanted.emplace_back(i, static_cast<int>(n));
         files += static_cast<int>(wanted.size() - before);
         if (wanted.size() == before)
@@ -85,90 +87,92 @@ void show_named_files(int argc, char* argv[], int options, const rendering& rend
     // 4. Each file read whole, then shown.
     bool all_shown = true;
     bool first = true;
-    for (const auto& [argument, slot] : wanted) {
-        if (slot < 0) {
-            say("No file %s on the diskimage\n", selection.shown(argument).c_str());
+    for (const auto& [argument, index] : wanted) {
+        if (index < 0) {
+            say("No file %s on the diskimage\n", disc->shown_argument(args[argument]).c_str());
             all_shown = false;
             continue;
         }
-        const std::string& file_name = names[static_cast<std::size_t>(slot)];
+        const disc_entry& e = on_disc[static_cast<std::size_t>(index)];
         file_bytes bytes;
-        read_dfs_file(side, decode_entry(cat, slot), [&bytes](std::span<const std::uint8_t> piece) {
-            bytes.insert(bytes.end(), piece.begin(), piece.end());
-        });
-        const std::optional<std::string> text = render(bytes);
+        if (!disc->read_file(e, [&bytes](std::span<const std::uint8_t> piece) {
+                bytes.insert(bytes.end(), piece.begin(), piece.end());
+            }))
+            fail("unexpected end of the diskimage at file %s\n\n", e.name.c_str());
+        const std::optional<lines> text = render(bytes);
         if (!text) {
-            say("File %s is not a BASIC program\n", file_name.c_str());
+            say("File %s is not a BASIC program\n", e.name.c_str());
             all_shown = false;
             continue;
         }
         if (files > 1)
-            say(first ? "File %s\n" : "\nFile %s\n", file_name.c_str());
+            say(first ? "File %s\n" : "\nFile %s\n", e.name.c_str());
         first = false;
-        show_text(*text);
+        for (const std::string& line : *text)
+            show_line(line);
     }
     if (!all_shown)
         end_run(1);
 }
 
 // A program's lines as LIST prints them; nothing for a file that is no program.
-std::optional<std::string> program_listing(const file_bytes& bytes)
+std::optional<lines> program_listing(const file_bytes& bytes)
 {
-    const auto lines = basic::read_program(bytes);
-    if (!lines)
+    const auto program = basic::read_program(bytes);
+    if (!program)
         return std::nullopt;
-    std::string text;
-    for (const basic::program_line& line : *lines)
-        text += basic::listed_line(line) + "\n";
+    lines text;
+    text.reserve(program->size());
+    for (const basic::program_line& line : *program)
+        text.push_back(basic::listed_line(line));
     return text;
 }
 
-// A text with host line ends; a last line without a line end gets one.
-std::string host_text(const file_bytes& bytes)
+// The lines of a text, split at CR, LF, CR LF and LF CR; a last line without
+// a line end is one too.
+lines host_text(const file_bytes& bytes)
 {
     const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::string text;
-    for (const std::string_view line : basic::text_lines(all)) {
-        text += line;
-        text += '\n';
-    }
+    lines text;
+    for (const std::string_view line : basic::text_lines(all))
+        text.emplace_back(line);
     return text;
 }
 
 // The bytes as hexdump -C shows them: the offset, 16 bytes in hexadecimal, the
 // printable ones beside them; a run of lines equal to the one before as one "*",
 // and the length at the end.
-std::string hex_dump(const file_bytes& bytes)
+lines hex_dump(const file_bytes& bytes)
 {
-    std::string text;
+    lines text;
     bool starred = false;
     for (std::size_t at = 0; at < bytes.size(); at += 16) {
         const std::size_t count = std::min<std::size_t>(16, bytes.size() - at);
-        const auto line = bytes.begin() + static_cast<long>(at);
-        if (at > 0 && count == 16 && std::equal(line - 16, line, line)) {
+        const auto row = bytes.begin() + static_cast<long>(at);
+        if (at > 0 && count == 16 && std::equal(row - 16, row, row)) {
             if (!starred)
-                text += "*\n";
+                text.emplace_back("*");
             starred = true;
             continue;
         }
         starred = false;
-        text += formatted("%08zx ", at);
+        std::string line = formatted("%08zx ", at);
         std::string shown;
         for (std::size_t i = 0; i < 16; ++i) {
             if (i % 8 == 0)
-                text += ' ';
+                line += ' ';
             if (i < count) {
                 const std::uint8_t b = bytes[at + i];
-                text += formatted("%02x ", unsigned{b});
+                line += formatted("%02x ", unsigned{b});
                 shown += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '.';
             } else {
-                text += "   ";
+                line += "   ";
             }
         }
-        text += " |" + shown + "|\n";
+        text.push_back(line + " |" + shown + "|");
     }
     if (!bytes.empty())
-        text += formatted("%08zx\n", bytes.size());
+        text.push_back(formatted("%08zx", bytes.size()));
     return text;
 }
 
@@ -322,13 +326,13 @@ void list_programs(int argc, char* argv[], int options)
 void type_texts(int argc, char* argv[], int options)
 {
     show_named_files(argc, argv, options,
-                     [](const file_bytes& bytes) { return std::optional<std::string>(host_text(bytes)); });
+                     [](const file_bytes& bytes) { return std::optional<lines>(host_text(bytes)); });
 }
 
 void dump_files(int argc, char* argv[], int options)
 {
     show_named_files(argc, argv, options,
-                     [](const file_bytes& bytes) { return std::optional<std::string>(hex_dump(bytes)); });
+                     [](const file_bytes& bytes) { return std::optional<lines>(hex_dump(bytes)); });
 }
 
 void bas2txt(int argc, char* argv[], int options)

@@ -4,16 +4,14 @@
 #include "CHECK.h"
 
 #include <algorithm>
-#include <array>
-#include <numeric>
-#include <span>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "BBC_CRC.h"
 #include "dfs/check.h"
 #include "dfs/mmb.h"
 #include "dfs/image_json.h"
+#include "fs/filing_system.h"
 #include "host/byte_file.h"
 #include "host/image_lock.h"
 #include "host/image_side.h"
@@ -89,77 +87,36 @@ private:
     bool problems_ = false;
 };
 
-// The CRC of each slot's file, lowest on the disc first, through one window of
-// the side that moves only forward over files that follow each other: a full
-// image is read in one or two large pieces, each byte once. None for a file
-// that the image cuts short.
-std::vector<std::optional<std::uint16_t>> file_crcs(image_side& side, const catalogue_reading& c, long side_bytes)
-{
-    const auto& entries = c.entries;
-    std::vector<std::optional<std::uint16_t>> crcs(entries.size());
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, {}, [&](std::size_t n) { return entries[n].startsector; });
-
-    // Large enough for a whole 80-track side in one read; made once for the run.
-    static std::vector<std::uint8_t> window(256 * 1024);
-    long window_start = 0;
-    long window_bytes = 0;
-    for (const std::size_t n : order) {
-        const catalogue_entry& e = entries[n];
-        const long start = static_cast<long>(e.startsector) * dfs::sector_size;
-        if (e.length > 0 && start + static_cast<long>(e.length) > side_bytes)
-            continue;
-        std::uint16_t crc = 0;
-        long at = start;
-        for (long left = e.length; left > 0;) {
-            if (at < window_start || at >= window_start + window_bytes) {
-                window_start = at;
-                window_bytes = static_cast<long>(side.read_at(at, window));
-                if (window_bytes == 0)
-                    break;
-            }
-            const long take = std::min(left, window_start + window_bytes - at);
-            crc = bbc_crc(crc, std::span(window).subspan(static_cast<std::size_t>(at - window_start),
-                                                         static_cast<std::size_t>(take)));
-            at += take;
-            left -= take;
-        }
-        if (at == start + static_cast<long>(e.length))
-            crcs[n] = crc;
-    }
-    return crcs;
-}
-
 // An image whose reading failed half way: a problem of its own, in place of
 // whatever its bytes so far would have given.
 void unreadable(image_index label, report& r)
 {
     label.problems.assign(1, "cannot be read");
-    label.catalogue = nullptr;
+    label.disc = nullptr;
     label.crcs.clear();
     r.image(label);
 }
 
-// One image: a single-sided image, a side of a double-sided one, or an image
-// inside a container. `label` names it; its problems and catalogue are
-// filled in here. An image of an MMB file comes with its table and number,
-// and a table title that differs from its catalogue's is a problem.
-void examine(image_side& side, image_index label, report& r, const mmb_table* table = nullptr)
+// One image: a single-sided image, a side of a double-sided one, an image
+// inside a container or an ADFS disc, read by the filing system its name
+// gives. `label` names it; its problems and index are filled in here. An
+// image of an MMB file comes with its table and number, and a table title that
+// differs from its catalogue's is a problem.
+void examine(const image_name& name, image_side& side, image_index label, report& r,
+             const mmb_table* table = nullptr)
 try {
-    const side_catalogue read = read_side_catalogue(side);
-    const long side_bytes = read.side_bytes;
-    label.problems = read.problems;
-    catalogue_reading reading = read_catalogue_bytes(read.catalogue());
-    if (table != nullptr && reading.whole)
-        if (const std::string differs = mmb_title_problem(*table, label.number, reading.header.bbcdisk_naam);
+    const std::unique_ptr<filing_system> disc = open_filing_system(name, side);
+    label.problems = disc->problems();
+    if (table != nullptr && disc->readable())
+        if (const std::string differs = mmb_title_problem(*table, label.number, disc->fields().title);
             !differs.empty())
             label.problems.push_back(differs);
-    if (r.json()) {
-        if (reading.whole) {
-            label.catalogue = &reading;
-            label.crcs = file_crcs(side, reading, side_bytes);
-        }
+    disc_index index;
+    if (r.json() && disc->readable()) {
+        index.fields = disc->fields();
+        index.files = disc->files();
+        label.disc = &index;
+        label.crcs = disc->file_crcs();
     }
     r.image(label);
 } catch (const read_failure&) {
@@ -207,7 +164,7 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
             continue;
         }
         image_side side(file, image.layout);
-        examine(side, slot_label(n), r, &table);
+        examine(name, side, slot_label(n), r, &table);
         ++examined;
     }
     // An MMB file without a formatted image has nothing to check, and says so;
@@ -279,12 +236,13 @@ void examine_name(const std::string& argument, report& r)
 void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r)
 {
     switch (name.k) {
-    case image_name::kind::single_sided: {
-        image_side side(file, single_sided_layout());
+    case image_name::kind::single_sided:
+    case image_name::kind::adfs: {
+        image_side side(file, chosen_side(name));
         image_index label;
         label.name = name.file;
         label.file = name.file;
-        examine(side, label, r);
+        examine(name, side, label, r);
         break;
     }
     case image_name::kind::double_sided:
@@ -296,7 +254,7 @@ void examine_file(byte_file& file, const image_name& name, const std::string& ar
             label.name = name.shown(s);
             label.file = name.file;
             label.side = s;
-            examine(side, label, r);
+            examine(name, side, label, r);
         }
         break;
     case image_name::kind::container: examine_container(file, name, argument, r); break;

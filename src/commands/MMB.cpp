@@ -197,6 +197,8 @@ void mmb_put(int argc, char* argv[], int options)
         fail("%s", refusal.c_str());
     if (from_name.double_sided() && from_name.selector < 0)
         fail("File %s is a double-sided image: a slot holds one side\n", source.c_str());
+    // A slot holds a DFS image; an ADFS disc is no such image.
+    refuse_adfs_image(from_name);
     const bool same = same_file(from_name.file, name);
     if (same && (!inside_container(from_name) || from_name.selector < 0))
         fail("File %s is the MMB file itself\n", source.c_str());
@@ -263,8 +265,9 @@ void mmb_get(int argc, char* argv[], int options)
     const mmb_image image = checked_image(mmb, name, number);
 
     // The image file is new: a file of that name is never replaced, and the name
-    // must not make it a double-sided image or an MMB file for the other commands.
-    if (is_double_sided_name(out) || is_container_name(out))
+    // must not make it a double-sided image, an MMB file or an ADFS image for the
+    // other commands.
+    if (is_double_sided_name(out) || is_container_name(out) || is_adfs_name(out))
         fail("File %s would not be read as a single-sided image\n", out.c_str());
     refuse_shadowing_name(out);
     if (name_taken(out))

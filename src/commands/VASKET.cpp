@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "dfs/image_sides.h"
 #include "dfs/dfs_names.h"
 #include "front_end.h"
+#include "fs/filing_system.h"
 #include "host/replace_file.h"
 #include "host/byte_file.h"
 #include "host/console.h"
@@ -49,17 +53,6 @@ struct settings {
     bool remove_file = false;
     bool make_new = false;
 };
-
-const char* boot_option_name(int bootoption)
-{
-    switch (bootoption) {
-    case 0: return "none";
-    case 1: return "*LOAD !BOOT";
-    case 2: return "*RUN !BOOT";
-    case 3: return "*EXEC !BOOT";
-    default: return "";
-    }
-}
 
 bool has_prefix(const std::string& word, const char* prefix)
 {
@@ -145,8 +138,9 @@ struct extraction {
     std::string disk;         // the image, never written over
     std::string prefix;       // basisnaam + ".", directory + "/", or empty
     std::string catalogus;    // the listing file of an extraction without a list
-    std::span<char*> list;    // the DFS names after the image name; empty for all files
+    std::span<char*> list;    // the names after the image name; empty for all files
     bool listing_open = false; // catalogus is being written and must not be replaced
+    std::set<std::string> folders; // the folders made for host names so far
 };
 
 // An archive or info file must never be the image or the listing being written;
@@ -167,17 +161,39 @@ bool refused_target(const std::string& target, const extraction& x)
     return false;
 }
 
+// Hands the entry's bytes to `consumer`; at the first byte missing from the
+// image (the bytes before it delivered), ends the run with the unexpected-end message.
+void read_entry(filing_system& disc, const disc_entry& e,
+                const std::function<void(std::span<const std::uint8_t>)>& consumer)
+{
+    if (!disc.read_file(e, consumer))
+        fail("unexpected end of the diskimage at file %s\n\n", e.name.c_str());
+}
+
+// The folders a host name below the prefix lies in, each made once; one that
+// cannot be made leaves the archive file to fail in its turn.
+void make_folders(const std::string& host, extraction& x)
+{
+    for (std::size_t slash = host.find('/'); slash != std::string::npos; slash = host.find('/', slash + 1)) {
+        const std::string folder = x.prefix + host.substr(0, slash);
+        if (x.folders.insert(folder).second && kind_of(folder) != file_kind::directory)
+            make_directory(folder);
+    }
+}
+
 // Writes one entry's archive file and, unless letter b, its info file. `extract`
 // receives the host name. False when the entry was not written in full: skipped at
 // the name-clash question, refused, or a file that could not be created or written.
-bool extract_entry(image_side& image, const catalogue_entry& e, const std::string& name, const settings& s,
-                   extraction& x, std::string& extract)
+bool extract_entry(filing_system& disc, const disc_entry& e, const settings& s, extraction& x, std::string& extract)
 {
-    // 2. The host name: a single file name inside the prefix's folder.
-    const std::string safe = host_safe_name(name);
-    extract = x.prefix + (s.no_bbc_dir ? reduceer_unix_naam(safe) : safe);
+    // 2. The host name: a file inside the prefix's folder, in the folders of its
+    //    directories where the filing system has them.
+    const std::optional<std::string> host = disc.host_name(e, s.no_bbc_dir);
+    extract = x.prefix + host.value_or("");
     // A name that is empty, or names the folder itself, or holds a zero byte is no file name.
-    bool usable = !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
+    bool usable = host && !extract.empty() && extract.back() != '/' && extract.find('\0') == std::string::npos;
+    if (usable)
+        make_folders(*host, x);
     // Runs writing into the same folder take turns with each pair, from the test
     // of the name to the info file.
     const folder_lock pair_lock(extract);
@@ -235,7 +251,7 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
         // that fails loses nothing; an image that ends inside the file ends the run,
         // and the bytes copied so far then stand under the archive file's name.
         const auto copy = [&](byte_file& archive) {
-            read_dfs_file(image, e, [&archive](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
+            read_entry(disc, e, [&archive](std::span<const std::uint8_t> bytes) { archive.write(bytes); });
         };
         const replace_result copied = !usable   ? replace_result::not_created
                                       : free_name ? write_new(extract, byte_file::mode::create, copy)
@@ -257,8 +273,8 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
     // is replaced only by a complete one.
     if (s.info) {
         std::uint16_t crc = 0;
-        read_dfs_file(image, e, [&crc](std::span<const std::uint8_t> bytes) { crc = bbc_crc(crc, bytes); });
-        const std::string line = extraction_form(name, e.loadaddress, e.execaddress, e.locked, crc);
+        read_entry(disc, e, [&crc](std::span<const std::uint8_t> bytes) { crc = bbc_crc(crc, bytes); });
+        const std::string line = extraction_form(e.name, e.loadaddress, e.execaddress, e.locked, crc);
         const replace_result info = write_replacing(info_naam, byte_file::mode::text_create, [&line](byte_file& out) {
             say_to(out.get_stream(), "%s", line.c_str());
         });
@@ -273,77 +289,81 @@ bool extract_entry(image_side& image, const catalogue_entry& e, const std::strin
     return true;
 }
 
-// The catalogue pass over one side: the listing of -c and -crc, and the
-// extraction of -e. True when every entry asked for was written in full.
-bool catalogue_pass(image_side& image, const catalogue_block& cat, const settings& s, extraction& x,
-                    std::FILE* listing)
+// The catalogue pass over one disc, directory by directory: the listing of -c
+// and -crc, and the extraction of -e. True when every entry asked for was
+// written in full and every directory could be read.
+bool catalogue_pass(filing_system& disc, const settings& s, extraction& x, std::FILE* listing)
 {
-    const catalogue_header header = decode_header(cat);
     const bool extr_list = s.extr && !x.list.empty();
-    if (!extr_list) {
-        say_to(listing, "\nDisk :%s", header.bbcdisk_naam.c_str());
-        if (header.bbcdisk_naam.empty())
-            say_to(listing, "(no name)");
-        say_to(listing, "\n%d sectors on disk\n", header.sectorsondisk);
-        say_to(listing, "bootoption: ");
-        say_to(listing, "%s", boot_option_name(header.bootoption));
-        say_to(listing, "\n");
-        say_to(listing, "File       Load   Exec  Length Access  startsector\n");
-    }
 
-    // The list's patterns are decided against the whole catalogue first.
-    const name_selection selection(std::vector<std::string>(x.list.begin(), x.list.end()), catalogue_names(cat));
+    // The list's names and patterns are decided against the whole disc first.
+    const auto selects = disc.selection(std::vector<std::string>(x.list.begin(), x.list.end()));
 
-    std::int32_t filesizesum = 0;
-    int rfiles = header.rfiles;
+    // The CRCs of -crc, all in one pass over the disc; a file the image cuts short has none.
+    std::vector<std::optional<std::uint16_t>> crcs;
+    if (s.bcrc)
+        crcs = disc.file_crcs();
+
+    long filesizesum = 0;
+    int rfiles = 0; // the files of the disc
+
     int extr_list_no = 0;
     bool all_written = true;
-    for (int n = 0; n < header.rfiles; ++n) {
-        const catalogue_entry e = decode_entry(cat, n);
-        const std::string name = bbcfile_naam(e);
-        if (extr_list && !selection.selects(name))
-            continue;
-        if (extr_list)
-            ++extr_list_no;
-        filesizesum += static_cast<std::int32_t>(e.length);
-        if (!extr_list) {
-            say_to(listing, "%-9s %6lX %6lX %6lX", name.c_str(), static_cast<unsigned long>(e.loadaddress),
-                   static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length));
-            say_to(listing, "%s", e.locked ? " Locked" : "       ");
+    for (const disc_directory& d : disc.tree()) {
+        if (!extr_list)
+            disc.list_head(listing, d);
+        // A directory that could not be read is named in the listing; its files are not extracted.
+        if (!d.unread.empty()) {
+            note_failed_file();
+            all_written = false;
         }
+        for (const disc_entry& e : d.entries) {
+            if (!e.directory)
+                ++rfiles;
+            // A directory is a line of the listing, never an archive file.
+            if (extr_list && (e.directory || !selects(e)))
+                continue;
+            if (extr_list)
+                ++extr_list_no;
+            if (!e.directory)
+                filesizesum += static_cast<long>(e.length);
+            if (!extr_list)
+                disc.list_columns(listing, e);
 
-        bool written = false;
-        std::string extract;
-        if (s.extr) {
-            written = extract_entry(image, e, name, s, x, extract);
-            all_written = all_written && written;
+            bool written = false;
+            std::string extract;
+            if (s.extr && !e.directory) {
+                written = extract_entry(disc, e, s, x, extract);
+                all_written = all_written && written;
+            }
+
+            std::uint16_t crc = 0;
+            if (s.bcrc && !e.directory) {
+                const std::optional<std::uint16_t> found = crcs[static_cast<std::size_t>(rfiles - 1)];
+                if (!found)
+                    fail("unexpected end of the diskimage at file %s\n\n", e.name.c_str());
+                crc = *found;
+            }
+
+            // With a list, an entry that was not written prints nothing further.
+            if (extr_list) {
+                if (written)
+                    say(" %s\n", extract.c_str());
+            } else {
+                say_to(listing, "   %4ld", e.startsector);
+            }
+            if (s.bcrc && !e.directory)
+                say_to(listing, "       CRC= %04X\n", unsigned{crc});
+            else if (!extr_list || written)
+                say_to(listing, "\n");
         }
-
-        std::uint16_t crc = 0;
-        if (s.bcrc)
-            read_dfs_file(image, e, [&crc](std::span<const std::uint8_t> bytes) { crc = bbc_crc(crc, bytes); });
-
-        // With a list, an entry that was not written prints nothing further.
-        if (extr_list) {
-            if (written)
-                say(" %s\n", extract.c_str());
-        } else {
-            say_to(listing, "   %4d", e.startsector);
-        }
-        if (s.bcrc)
-            say_to(listing, "       CRC= %04X\n", unsigned{crc});
-        else if (!extr_list || written)
-            say_to(listing, "\n");
     }
 
-    if (header.rfiles > 0) {
-        if (extr_list) {
-            say("number of files: %d\n", extr_list_no);
-            rfiles = extr_list_no;
-        }
-        say_to(listing, "\n%d file%s\n", rfiles, rfiles == 1 ? "" : "s");
+    if (extr_list && rfiles > 0) {
+        say("number of files: %d\n", extr_list_no);
+        rfiles = extr_list_no;
     }
-    say_to(listing, "Total %ld bytes\n", static_cast<long>(filesizesum));
+    disc.list_foot(listing, rfiles, filesizesum);
     return all_written;
 }
 
@@ -403,20 +423,17 @@ void list_image(byte_file& image, const image_name& name, const settings& s, ext
                     set_failure_context(on ? side_text : "");
             };
             name_side_in_failures(true);
-            if (view.size() < dfs::catalogue_bytes)
-                fail("nothing on the diskimage\n\n");
-            const catalogue_block cat = read_catalogue(view);
-            const catalogue_header header = decode_header(cat);
-            if (header.files % 8 != 0)
-                fail("bad diskimage (fileno byte)\n");
+            const std::unique_ptr<filing_system> disc = open_filing_system(name, view);
+            if (const std::string refusal = disc->refusal(x.disk); !refusal.empty())
+                fail("%s", refusal.c_str());
             name_side_in_failures(false);
             open_listing();
             name_side_in_failures(true);
             if (both_sides && !named_first)
                 side_line();
             x.prefix = side == 1 && both_sides ? prefix + "2." : prefix;
-            all_written = catalogue_pass(view, cat, s, x, listing) && all_written;
-            entries += header.rfiles;
+            all_written = catalogue_pass(*disc, s, x, listing) && all_written;
+            entries += disc->file_count();
             name_side_in_failures(false);
         }
     } catch (const end_of_run&) {
@@ -514,8 +531,10 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
         return 0;
     }
 
-    // 6. -new replaces any file of that name; an MMB file is made by -mnew.
+    // 6. -new replaces any file of that name; an MMB file is made by -mnew, and
+    //    no DFS image is made under an ADFS name.
     if (s.make_new) {
+        refuse_adfs_image(name);
         if (name.double_sided() && name.selector >= 0)
             fail("File %s: -new makes the whole image, both sides; no side can be named\n", disk.c_str());
         if (inside_container(name))
@@ -540,6 +559,7 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     const image_access access = changes ? image_access::change : image_access::read;
     byte_file image = open_image(disk, byte_file::mode::read, access);
     if (s.add) {
+        refuse_adfs_image(name);
         if (!image) {
             // A file that exists but cannot be read is never replaced by an empty
             // image; a link that points nowhere is no image, and gets one. An image

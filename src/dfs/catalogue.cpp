@@ -237,18 +237,8 @@ bool dfs_name_matches(const std::string& argument, const std::string& name)
 void read_dfs_file(image_side& image, const catalogue_entry& e,
                    const std::function<void(std::span<const std::uint8_t>)>& consumer)
 {
-    std::array<std::uint8_t, 16384> buffer;
-    long offset = static_cast<long>(e.startsector) * dfs::sector_size;
-    for (std::uint32_t left = e.length; left > 0;) {
-        const std::size_t want = std::min<std::size_t>(left, buffer.size());
-        const std::size_t got = image.read_at(offset, std::span(buffer).first(want));
-        if (got > 0)
-            consumer(std::span<const std::uint8_t>(buffer).first(got));
-        if (got < want)
-            fail("unexpected end of the diskimage at file %s\n\n", bbcfile_naam(e).c_str());
-        offset += static_cast<long>(got);
-        left -= static_cast<std::uint32_t>(got);
-    }
+    if (!image.read_run(static_cast<long>(e.startsector) * dfs::sector_size, e.length, consumer))
+        fail("unexpected end of the diskimage at file %s\n\n", bbcfile_naam(e).c_str());
 }
 
 } // namespace vasket

@@ -19,8 +19,16 @@ bool same_letter(char a, char b)
     return upper(a) == upper(b);
 }
 
-// # matches one character, * any run; on a mismatch after a *, that * takes one
-// character more and the match goes on from there.
+// A character the BBC's DFS takes in a name or as a directory.
+bool name_character(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u > ' ' && u < 0x7F && std::strchr(".:\"#*", c) == nullptr;
+}
+} // namespace
+
+// On a mismatch after a *, that * takes one character more and the match goes
+// on from there.
 bool wildcard_matches(const std::string& pattern, const std::string& text)
 {
     std::size_t p = 0;
@@ -45,14 +53,6 @@ bool wildcard_matches(const std::string& pattern, const std::string& text)
         ++p;
     return p == pattern.size();
 }
-
-// A character the BBC's DFS takes in a name or as a directory.
-bool name_character(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return u > ' ' && u < 0x7F && std::strchr(".:\"#*", c) == nullptr;
-}
-} // namespace
 
 bool dfs_names_equal(const std::string& a, const std::string& b)
 {

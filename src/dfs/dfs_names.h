@@ -29,6 +29,10 @@ dfs_name_parts split_dfs_name(const std::string& argument);
 // with bit 7 set or one of . : " # *.
 const char* dfs_name_fault(const dfs_name_parts& parts);
 
+// The wildcards of one name against one text: # matches one character, * any
+// run (none included), letters without case.
+bool wildcard_matches(const std::string& pattern, const std::string& text);
+
 // True when the argument holds # or *.
 bool holds_wildcard(const std::string& argument);
 

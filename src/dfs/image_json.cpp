@@ -10,14 +10,19 @@ std::string number_or_null(int value)
     return value < 0 ? "null" : std::to_string(value);
 }
 
-std::string file_json(const catalogue_entry& e, const std::string& name, const std::optional<std::uint16_t>& crc)
+std::string file_json(const disc_entry& e, const std::optional<std::uint16_t>& crc)
 {
-    // Addresses as the listing shows them; the CRC as four hexadecimal digits.
-    return formatted("{\"name\": %s, \"load\": \"%lX\", \"exec\": \"%lX\", \"length\": %lu, \"start_sector\": %d, "
-                     "\"locked\": %s, \"crc\": %s}",
-                     json_string(name).c_str(), static_cast<unsigned long>(e.loadaddress),
+    // The name with every byte the disc stores; addresses as the listing shows
+    // them; the CRC as four hexadecimal digits; the access letters where the
+    // filing system has them.
+    return formatted("{\"name\": %s, \"load\": \"%lX\", \"exec\": \"%lX\", \"length\": %lu, \"start_sector\": %ld, "
+                     "\"locked\": %s, %s\"crc\": %s}",
+                     json_string(e.whole_name.empty() ? e.name : e.whole_name).c_str(),
+                     static_cast<unsigned long>(e.loadaddress),
                      static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length), e.startsector,
-                     e.locked ? "true" : "false", crc ? formatted("\"%04X\"", unsigned{*crc}).c_str() : "null");
+                     e.locked ? "true" : "false",
+                     e.access.empty() ? "" : ("\"access\": " + json_string(e.access) + ", ").c_str(),
+                     crc ? formatted("\"%04X\"", unsigned{*crc}).c_str() : "null");
 }
 // ["a", "b"]
 std::string json_strings(const std::vector<std::string>& texts)
@@ -46,7 +51,7 @@ std::string json_string(std::string_view bytes)
 
 std::string image_json(const image_index& image)
 {
-    const catalogue_reading* c = image.catalogue;
+    const disc_index* c = image.disc;
     std::string text = "{\"name\": " + json_string(image.name);
     text += ", \"file\": " + (image.file ? json_string(*image.file) : std::string("null"));
     text += ", \"side\": " + number_or_null(image.side);
@@ -56,15 +61,17 @@ std::string image_json(const image_index& image)
         text += formatted(", \"drives\": [%d, %d, %d, %d]", t->drives[0], t->drives[1], t->drives[2], t->drives[3]);
         text += ", \"table_problems\": " + json_strings(t->problems);
     }
-    text += ", \"title\": " + (c ? json_string(c->header.bbcdisk_naam) : std::string("null"));
-    text += ", \"boot_option\": " + (c ? std::to_string(c->header.bootoption) : std::string("null"));
-    text += ", \"sectors\": " + (c ? std::to_string(c->header.sectorsondisk) : std::string("null"));
+    text += ", \"title\": " + (c ? json_string(c->fields.title) : std::string("null"));
+    text += ", \"boot_option\": " + (c ? std::to_string(c->fields.bootoption) : std::string("null"));
+    text += ", \"sectors\": " + (c ? std::to_string(c->fields.sectors) : std::string("null"));
+    if (c && c->fields.free_sectors >= 0)
+        text += ", \"free_sectors\": " + std::to_string(c->fields.free_sectors);
 
     text += ",\n \"files\": [";
-    const std::size_t files = c ? c->entries.size() : 0;
+    const std::size_t files = c ? c->files.size() : 0;
     for (std::size_t n = 0; n < files; ++n) {
         text += n == 0 ? "\n  " : ",\n  ";
-        text += file_json(c->entries[n], c->names[n], n < image.crcs.size() ? image.crcs[n] : std::nullopt);
+        text += file_json(c->files[n], n < image.crcs.size() ? image.crcs[n] : std::nullopt);
     }
     text += files > 0 ? "\n ]" : "]";
 

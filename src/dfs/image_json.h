@@ -1,5 +1,5 @@
-// The -json index: one JSON object per image, its catalogue as far as it could
-// be read and its problems. Every byte that is not printable ASCII is escaped, so
+// The -json index: one JSON object per image, its catalogue (or tree) as far as
+// it could be read and its problems. Every byte that is not printable ASCII is escaped, so
 // the text is valid JSON (and ASCII) whatever the catalogue holds.
 #pragma once
 
@@ -10,9 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "dfs/check.h"
+#include "fs/filing_system.h"
 
 namespace vasket {
+
+// What the index shows of a disc that could be read.
+struct disc_index {
+    disc_fields fields;
+    std::vector<disc_entry> files;
+};
 
 // What the table of an MMB file says of one of its images.
 struct table_index {
@@ -29,8 +35,8 @@ struct image_index {
     int side = -1;                                  // 0 or 1 for a side of a double-sided image
     int number = -1;                                // the image's number in a container
     std::optional<table_index> table;               // for an image of an MMB file whose table was read
-    const catalogue_reading* catalogue = nullptr;   // none when no catalogue could be read
-    std::vector<std::optional<std::uint16_t>> crcs; // per slot; none for a file the image cuts short
+    const disc_index* disc = nullptr;               // none when the disc could not be read
+    std::vector<std::optional<std::uint16_t>> crcs; // per file; none for a file the image cuts short
     std::vector<std::string> problems;
 };
 

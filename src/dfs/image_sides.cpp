@@ -5,8 +5,17 @@
 
 namespace vasket {
 
+void refuse_adfs_image(const image_name& name)
+{
+    if (name.k == image_name::kind::adfs)
+        fail("File %s is an ADFS image: only -c, -crc, -e, -list, -type, -dump, -check and -json take it\n",
+             name.file.c_str());
+}
+
 side_layout side_of(const image_name& name, byte_file& file, side_use use)
 {
+    if (use == side_use::change)
+        refuse_adfs_image(name);
     if (!inside_container(name))
         return chosen_side(name);
     if (name.selector < 0)

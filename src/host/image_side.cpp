@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 
 #include "host/output.h"
 
@@ -12,12 +13,26 @@ long side_layout::file_offset(long side_offset) const
 {
     if (!interleaved)
         return start + side_offset;
+    int s = side;
+    if (other_side_at >= 0 && side_offset >= other_side_at) {
+        s = 1 - side;
+        side_offset -= other_side_at;
+    }
     const long track = side_offset / track_bytes;
-    return start + (2 * track + side) * track_bytes + side_offset % track_bytes;
+    return start + (2 * track + s) * track_bytes + side_offset % track_bytes;
 }
 
 long side_layout::side_bytes(long file_size) const
 {
+    if (interleaved && other_side_at >= 0) {
+        // Side 0's tracks first; the other side counts only behind a whole first side.
+        side_layout one = *this;
+        one.other_side_at = -1;
+        const long first = std::min(one.side_bytes(file_size), other_side_at);
+        one.side = 1 - side;
+        const long held = first < other_side_at ? first : first + std::min(one.side_bytes(file_size), other_side_at);
+        return limit >= 0 ? std::min(held, limit) : held;
+    }
     long held = 0;
     if (!interleaved) {
         held = std::max(0L, file_size - start);
@@ -37,6 +52,8 @@ long side_layout::file_bytes_for(long side_size) const
 {
     if (!interleaved || side_size == 0)
         return file_offset(side_size);
+    if (other_side_at >= 0 && side_size > other_side_at)
+        return start + 2 * (other_side_at / track_bytes) * track_bytes;
     const long tracks = (side_size + track_bytes - 1) / track_bytes;
     return start + 2 * tracks * track_bytes;
 }
@@ -45,7 +62,7 @@ int side_layout::most_sectors() const
 {
     constexpr long sector = 256;
     if (interleaved)
-        return static_cast<int>(80 * track_bytes / sector);
+        return static_cast<int>((other_side_at >= 0 ? 2 : 1) * 80 * track_bytes / sector);
     if (limit >= 0)
         return static_cast<int>(limit / sector);
     return 1023;
@@ -59,6 +76,10 @@ std::size_t image_side::read_at(long offset, std::span<std::uint8_t> into)
         into = into.first(static_cast<std::size_t>(std::clamp(layout_.limit - offset, 0L, static_cast<long>(into.size()))));
     if (!layout_.interleaved)
         return file_.read_at(layout_.file_offset(offset), into);
+    // Many tracks at once: one read of the stretch of the file they lie in,
+    // the other side's tracks included, then track by track from there.
+    if (static_cast<long>(into.size()) >= 4 * layout_.track_bytes)
+        return read_tracks_at_once(offset, into);
     // Track by track: a side's bytes are contiguous only within a track.
     std::size_t got = 0;
     while (got < into.size()) {
@@ -69,6 +90,52 @@ std::size_t image_side::read_at(long offset, std::span<std::uint8_t> into)
         got += n;
         if (n < piece)
             break;
+    }
+    return got;
+}
+
+bool image_side::read_run(long offset, long length,
+                          const std::function<void(std::span<const std::uint8_t>)>& consumer)
+{
+    std::array<std::uint8_t, 16384> buffer;
+    for (long left = length; left > 0;) {
+        const auto want = static_cast<std::size_t>(std::min<long>(left, buffer.size()));
+        const std::size_t got = read_at(offset, std::span(buffer).first(want));
+        if (got > 0)
+            consumer(std::span<const std::uint8_t>(buffer).first(got));
+        if (got < want)
+            return false;
+        offset += static_cast<long>(got);
+        left -= static_cast<long>(got);
+    }
+    return true;
+}
+
+std::size_t image_side::read_tracks_at_once(long offset, std::span<std::uint8_t> into)
+{
+    // A window of the file, read forward from the first track it is needed for,
+    // serves every later track that lies inside it.
+    constexpr std::size_t window_size = 32 * 1024;
+    static const std::unique_ptr<std::uint8_t[]> window_bytes = std::make_unique_for_overwrite<std::uint8_t[]>(window_size);
+    const std::span<std::uint8_t> window(window_bytes.get(), window_size);
+    long window_at = -1;
+    long window_held = 0;
+    const long end = offset + static_cast<long>(into.size());
+    std::size_t got = 0;
+    for (long at = offset; at < end;) {
+        const long piece = std::min(layout_.track_bytes - at % layout_.track_bytes, end - at);
+        const long file_at = layout_.file_offset(at);
+        if (window_at < 0 || file_at < window_at || file_at + piece > window_at + static_cast<long>(window.size())) {
+            window_at = file_at;
+            window_held = static_cast<long>(file_.read_at(file_at, window));
+        }
+        const long from = file_at - window_at;
+        const long there = std::clamp(window_held - from, 0L, piece);
+        std::copy_n(window.begin() + from, there, into.begin() + static_cast<long>(got));
+        got += static_cast<std::size_t>(there);
+        if (there < piece)
+            break;
+        at += piece;
     }
     return got;
 }
@@ -168,13 +235,6 @@ side_layout double_sided_layout(int side)
     return l;
 }
 
-side_layout chosen_side(const image_name& name)
-{
-    if (name.k == image_name::kind::double_sided)
-        return double_sided_layout(name.selector < 0 ? 0 : name.selector);
-    return single_sided_layout();
-}
-
 namespace {
 bool ends_with_no_case(const std::string& name, const char* tail)
 {
@@ -187,6 +247,24 @@ bool ends_with_no_case(const std::string& name, const char* tail)
 }
 } // namespace
 
+side_layout both_sides_layout(int tracks, int sectors_per_track)
+{
+    side_layout l;
+    l.interleaved = true;
+    l.track_bytes = 256L * sectors_per_track;
+    l.other_side_at = tracks * l.track_bytes;
+    return l;
+}
+
+side_layout chosen_side(const image_name& name)
+{
+    if (name.k == image_name::kind::double_sided)
+        return double_sided_layout(name.selector < 0 ? 0 : name.selector);
+    if (name.k == image_name::kind::adfs && ends_with_no_case(name.file, ".adl"))
+        return both_sides_layout(80, 16);
+    return single_sided_layout();
+}
+
 bool is_double_sided_name(const std::string& name)
 {
     const std::size_t last = name.find_last_not_of('%');
@@ -198,9 +276,15 @@ bool is_container_name(const std::string& name)
     return ends_with_no_case(name, ".mmb");
 }
 
+bool is_adfs_name(const std::string& name)
+{
+    return ends_with_no_case(name, ".adf") || ends_with_no_case(name, ".ads") || ends_with_no_case(name, ".adm") ||
+           ends_with_no_case(name, ".adl");
+}
+
 std::string image_name::shown(int side_or_image) const
 {
-    if (k == kind::single_sided)
+    if (k == kind::single_sided || k == kind::adfs)
         return file;
     if (k == kind::double_sided)
         return file + ":" + (side_or_image == 0 ? "0" : "2");
@@ -212,6 +296,7 @@ image_name::kind kind_of_name(const std::string& file)
 {
     return is_double_sided_name(file) ? image_name::kind::double_sided
            : is_container_name(file)  ? image_name::kind::container
+           : is_adfs_name(file)       ? image_name::kind::adfs
                                       : image_name::kind::single_sided;
 }
 
@@ -249,7 +334,7 @@ image_name parse_image_name(const std::string& name, std::string& refusal, bool 
     // A word that is no number is a selector only after an existing file that takes
     // one; anywhere else the whole name is the file's.
     if (!all_digits(word)) {
-        if (k == image_name::kind::single_sided || !exists)
+        if (k == image_name::kind::single_sided || k == image_name::kind::adfs || !exists)
             return n;
         refusal = k == image_name::kind::double_sided
                       ? formatted("Selector \"%s\" of %s is not a side: drive 0 is side 0, drive 2 (or 1) side 1\n",
@@ -265,6 +350,7 @@ image_name parse_image_name(const std::string& name, std::string& refusal, bool 
     const int number = value_of(n.number);
     switch (n.k) {
     case image_name::kind::single_sided:
+    case image_name::kind::adfs:
         if (exists || makes) {
             refusal = formatted("File %s is not a double-sided image: no side can be chosen\n", file.c_str());
         } else {
@@ -298,7 +384,8 @@ std::string image_name_shadowed(const std::string& name)
     switch (kind_of_name(file)) {
     case image_name::kind::double_sided: return "a side of " + file;
     case image_name::kind::container: return "an image of " + file;
-    case image_name::kind::single_sided: break;
+    case image_name::kind::single_sided:
+    case image_name::kind::adfs: break;
     }
     return "";
 }

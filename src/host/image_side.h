@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -19,6 +20,9 @@ struct side_layout {
     long track_bytes = 2560;   // 10 sectors of 256; used only when interleaved
     int side = 0;              // 0 or 1; used only when interleaved
     long limit = -1;           // the most bytes the side can hold; -1: no limit
+    // Interleaved only: the side offset at which the disc goes on to the other
+    // side's tracks (a disc numbered across both sides, side 0 first); -1 none.
+    long other_side_at = -1;
 
     // The one place that turns a side offset into a file offset.
     long file_offset(long side_offset) const;
@@ -42,6 +46,9 @@ public:
 
     // How many bytes were read: fewer only where the side ends in the file.
     std::size_t read_at(long offset, std::span<std::uint8_t> into);
+    // Hands `length` bytes from `offset` on to `consumer`, in order and in pieces;
+    // false at the first byte the side does not hold, after the bytes before it.
+    bool read_run(long offset, long length, const std::function<void(std::span<const std::uint8_t>)>& consumer);
     // A write past the side's limit is refused (ok() is then false). A write past
     // the end of the file fills the gap with zero bytes, other sides' tracks included,
     // and an interleaved file then ends after a whole track pair.
@@ -59,6 +66,8 @@ public:
     const side_layout& layout() const { return layout_; }
 
 private:
+    std::size_t read_tracks_at_once(long offset, std::span<std::uint8_t> into);
+
     byte_file& file_;
     side_layout layout_;
     bool ok_ = true;
@@ -72,11 +81,14 @@ long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to
 // The layouts of the kinds of image file.
 side_layout single_sided_layout();
 side_layout double_sided_layout(int side);
+// A disc whose sectors are numbered across both sides of an interleaved file:
+// `tracks` tracks of `sectors_per_track` sectors on side 0, then as many on side 1.
+side_layout both_sides_layout(int tracks, int sectors_per_track);
 
 // An image name as a user gives it: a host file and, after a colon, which side or
 // image of it. A name that is an existing file is always that file.
 struct image_name {
-    enum class kind { single_sided, double_sided, container };
+    enum class kind { single_sided, double_sided, container, adfs };
     std::string file;         // the host file
     kind k = kind::single_sided;
     int selector = -1;        // the side (0 or 1) or image number; -1 when none was given
@@ -93,6 +105,9 @@ struct image_name {
 bool is_double_sided_name(const std::string& name);
 // True for a name ending in ".mmb", in any letter case.
 bool is_container_name(const std::string& name);
+// True for a name ending in ".adf", ".ads", ".adm" or ".adl", in any letter case:
+// an ADFS disc.
+bool is_adfs_name(const std::string& name);
 
 // Splits `name` into file and selector: the digits after the last colon, any
 // number of them, leading zeros included. Drive numbers 0 and 2 (and 1) choose
@@ -114,7 +129,9 @@ void refuse_shadowing_name(const std::string& name);
 // skipping file"), counts the file as not done and returns true.
 bool skipped_as_shadowing(const std::string& name);
 
-// The side a command that works on one side takes: the side named, or side 0.
+// The side a command that works on one side takes: the side named, or side 0;
+// the whole disc of an ADFS image (an .adl one numbered across both sides, 16
+// sectors a track).
 side_layout chosen_side(const image_name& name);
 
 } // namespace vasket

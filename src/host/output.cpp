@@ -86,18 +86,16 @@ void say(const char* format, ...)
     va_end(args);
 }
 
-void show_text(std::string_view text)
+void show_line(std::string_view line)
 {
-    if (!stdout_is_terminal()) {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return;
-    }
-    std::string shown(text);
-    for (char& c : shown) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\n') || (u >= 0x7F && u <= 0x9F))
-            c = '?';
-    }
+    std::string shown(line);
+    if (stdout_is_terminal())
+        for (char& c : shown) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+                c = '?';
+        }
+    shown += '\n';
     std::fwrite(shown.data(), 1, shown.size(), stdout);
 }
 

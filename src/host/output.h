@@ -27,10 +27,11 @@ struct wrong_arguments : end_of_run {};
 // into files and pipes every byte goes as it is.
 [[gnu::format(printf, 1, 2)]] void say(const char* format, ...);
 
-// Standard output for text read from a file (a program's listing, a text file):
-// as say(), and on a terminal the bytes 0x80-0x9F too, which some terminals take
-// as controls, are shown as "?".
-void show_text(std::string_view text);
+// Standard output for a line of text read from a file (a line of a program's
+// listing, of a text file), followed by a line end: as say(), and on a terminal
+// every control byte of the line, a line end in it too, and the bytes 0x80-0x9F,
+// which some terminals take as controls, are shown as "?".
+void show_line(std::string_view line);
 
 // Any stream: standard error, the listing file, info files, __CATALOG__.
 // Output to stdout goes through the same terminal rule as say().

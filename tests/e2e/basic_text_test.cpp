@@ -134,7 +134,11 @@ TEST(BasicList, DumpShowsARunOfEqualLinesOnce)
 TEST(BasicList, ControlBytesAreShownAsQuestionMarksOnATerminalOnly)
 {
     scratch_dir dir;
-    dir.write("p.ssd", image_with({{'$', "PROG", 0, 0, program}, {'$', "T", 0, 0, "A\x1B[31mB\x9B" "1\tC\r"}}));
+    // A line end inside a program's line is one of its bytes, not the end of the line.
+    const std::string line_end_inside = "\x0D\x00\x0A\x14 \xF1 \"A\n   20 B\rC\"\x0D\xFF"s;
+    dir.write("p.ssd", image_with({{'$', "PROG", 0, 0, program},
+                                   {'$', "T", 0, 0, "A\x1B[31mB\x9B" "1\tC\r"},
+                                   {'$', "LF", 0, 0, line_end_inside}}));
 
     EXPECT_EQ(run_vasket(dir, {"-type", "p.ssd", "T"}).out, "A\x1B[31mB\x9B" "1\tC\n");
     const outcome typed = run_vasket_on_terminal(dir, {"-type", "p.ssd", "T"});
@@ -143,6 +147,8 @@ TEST(BasicList, ControlBytesAreShownAsQuestionMarksOnATerminalOnly)
     const outcome listed = run_vasket_on_terminal(dir, {"-list", "p.ssd", "PROG"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.out, "   10 REM Demo\r\n   20 PRINT \"?Hi\"\r\n   30 GOTO 20\r\n");
+    EXPECT_EQ(run_vasket_on_terminal(dir, {"-list", "p.ssd", "LF"}).out, "   10 PRINT \"A?   20 B?C\"\r\n");
+    EXPECT_EQ(run_vasket(dir, {"-list", "p.ssd", "LF"}).out, "   10 PRINT \"A\n   20 B\rC\"\n");
 }
 
 TEST(BasicList, MissingArgumentsGiveTheUsageBeforeAnyQuestion)

@@ -67,7 +67,7 @@ expect_line() { # expected words, then the line
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd 'two.DSD%' && mkdir games
+cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd 'two.DSD%' disc.ADL && mkdir games
 "$bin" -new beeb.ssd && "$bin" -mnew beeb.mmb && "$bin" -mput beeb.mmb 5 beeb.ssd >/dev/null &&
     "$bin" -mput beeb.mmb 12 beeb.ssd >/dev/null && rm beeb.ssd || { echo "no MMB file made"; failed=1; }
 
@@ -76,8 +76,8 @@ cd "$scratch" && touch games.ssd 'games.$_ELITE' notes two.dsd 'two.DSD%' && mkd
 while IFS=$'\t' read -r word letters group takes every offers usage; do
     [[ $offers == files || $offers == boot_option ]] || continue
     sides='two.dsd' images='beeb.mmb'
-    [[ $takes == side || $takes == side_or_mmb_image ]] && sides='two.dsd two.dsd:0 two.dsd:2'
-    [[ $takes == side_or_mmb_image ]] && images='beeb.mmb beeb.mmb:12 beeb.mmb:5'
+    [[ $takes == side || $takes == side_or_mmb_image || $takes == any_image ]] && sides='two.dsd two.dsd:0 two.dsd:2'
+    [[ $takes == side_or_mmb_image || $takes == any_image ]] && images='beeb.mmb beeb.mmb:12 beeb.mmb:5'
     expect "$sides" "$word" two.dsd
     expect "$images" "$word" beeb.mmb
     if ((every)); then
@@ -97,6 +97,14 @@ expect_line '' 'vasket -opt beeb.mmb:5 1 '
 expect_line 'games games.$_ELITE games.ssd' 'vasket -check two.dsd:0 ga'
 expect_line 'games games.$_ELITE games.ssd' 'vasket -c ga'
 expect_line '' 'vasket -mput beeb.mmb:'
+
+# An ADFS image where the command reads it, never as the image of one that changes a DFS image.
+expect_line 'disc.ADL' 'vasket -crc dis'
+expect_line 'disc.ADL' 'vasket -check games.ssd dis'
+expect_line '' 'vasket -d dis'
+expect_line '' 'vasket -mput dis'
+expect_line 'disc.ADL' 'vasket -a games.ssd dis'
+expect_line 'disc.ADL' 'vasket -type dis'
 
 expect '-e -e# -eb -ed -er -es' -e
 expect '-a -ab -ar' -a

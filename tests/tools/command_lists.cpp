@@ -31,6 +31,7 @@ const char* takes_name(vasket::takes t)
     case vasket::takes::whole_image: return "image";
     case vasket::takes::side: return "side";
     case vasket::takes::side_or_mmb_image: return "side_or_mmb_image";
+    case vasket::takes::any_image: return "any_image";
     case vasket::takes::mmb_file: return "mmb_file";
     }
     return "";
@@ -81,7 +82,7 @@ void print_completion()
     std::printf("# BEGIN table of commands: written by `make completion` from src/command_table.cpp\n");
     std::printf("_vasket_words='%s'\n", words.c_str());
     std::printf("# What the arguments of the option word $1 are: _vasket_takes (none, image, side,\n"
-                "# side_or_mmb_image, mmb_file), _vasket_every (1: every argument is an image name)\n"
+                "# side_or_mmb_image, any_image, mmb_file), _vasket_every (1: every argument is an image name)\n"
                 "# and _vasket_offers (nothing, files, density, boot_option).\n");
     std::printf("_vasket_row()\n{\n    case $1 in\n");
     for (bool prefixes : {false, true}) {

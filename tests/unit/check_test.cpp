@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dfs/check.h"
+#include "dfs/dfs_filing_system.h"
 #include "dfs/image_json.h"
 #include "support/image_builder.h"
 
@@ -211,7 +212,11 @@ TEST(ImageJson, FilesCarryTheListingsAddressesAndANullCrcWhereTheImageCutsThemSh
     vasket::image_index image;
     image.name = "g.ssd";
     image.file = "g.ssd";
-    image.catalogue = &reading;
+    vasket::disc_index index;
+    index.fields = {reading.header.bbcdisk_naam, reading.header.bootoption, reading.header.sectorsondisk};
+    for (const vasket::catalogue_entry& e : reading.entries)
+        index.files.push_back(vasket::dfs_disc_entry(e));
+    image.disc = &index;
     image.crcs = {std::nullopt, 0x9DD6};
     EXPECT_EQ(
         vasket::image_json(image),

@@ -2,6 +2,9 @@
 // with a side or image selector.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -120,3 +123,39 @@ TEST(ImageName, OnlyNamesOfASideOrAnImageAreShadowing)
     }
 }
 } // namespace
+
+// A read of many tracks takes the stretch of the file at once; it must give what
+// track-by-track reads give, up to the first byte the file does not hold.
+TEST(ImageSide, AReadOfManyTracksAgreesWithReadsTrackByTrack)
+{
+    scratch_dir dir;
+    std::string bytes(23 * 4096 + 1000, '\0'); // an L disc's file, cut inside slot 23 (side 1, track 11)
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    dir.write("x.adl", bytes);
+    vasket::byte_file f(dir.at("x.adl"), vasket::byte_file::mode::read);
+    const struct { side_layout layout; long offset; std::size_t length; } cases[] = {
+        {vasket::both_sides_layout(10, 16), 100, 12 * 4096},          // side 0's tracks, then side 1's
+        {vasket::both_sides_layout(10, 16), 0, 30 * 4096},            // past the end of the file
+        {vasket::double_sided_layout(1), 2560 + 5, 20 * 2560},        // a .dsd's side 1, cut short
+        {vasket::double_sided_layout(0), 0, 4 * 2560},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        vasket::image_side side(f, c.layout);
+        std::vector<std::uint8_t> whole(c.length), pieces(c.length);
+        const std::size_t got = side.read_at(c.offset, whole);
+        std::size_t got_pieces = 0;
+        const auto track = static_cast<std::size_t>(c.layout.track_bytes);
+        while (got_pieces < c.length) {
+            const std::size_t n = std::min<std::size_t>(track / 2, c.length - got_pieces);
+            const std::size_t r = side.read_at(c.offset + static_cast<long>(got_pieces),
+                                               std::span(pieces).subspan(got_pieces, n));
+            got_pieces += r;
+            if (r < n)
+                break;
+        }
+        EXPECT_EQ(got, got_pieces);
+        EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + static_cast<long>(got), pieces.begin()));
+    }
+}
