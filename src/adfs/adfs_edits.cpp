@@ -304,32 +304,60 @@ compaction_plan plan_adfs_compaction(const adfs_disc& disc, long track_sectors)
         }
     }
     std::ranges::stable_sort(plan.moves, {}, [](const compaction_move& m) { return m.from; });
-    long next = plan.end_sector;
+    const long first = plan.end_sector;
     const auto crosses = [&](long at) {
         return track_sectors > 0 && at % track_sectors + adfs::directory_sectors > track_sectors;
     };
-    const auto lay = [&](compaction_move& m) {
-        m.to = next;
-        next += m.sectors;
-        if (m.directory)
-            plan.new_directory_sector[static_cast<std::size_t>(m.tree_index)] = m.to;
-    };
+    // The order things are laid in: that of their old starts, a directory
+    // that would cross a track's end waiting for the files after it.
+    std::vector<compaction_move*> order;
     std::vector<compaction_move*> waiting;
-    const auto lay_waiting = [&] {
-        while (!waiting.empty() && !crosses(next)) {
-            lay(*waiting.front());
-            waiting.erase(waiting.begin());
-        }
+    long next = first;
+    const auto put = [&](compaction_move* m) {
+        order.push_back(m);
+        next += m->sectors;
     };
     for (compaction_move& m : plan.moves) {
         if (m.directory && (!waiting.empty() || crosses(next))) {
             waiting.push_back(&m);
             continue;
         }
-        lay(m);
-        lay_waiting();
+        put(&m);
+        while (!waiting.empty() && !crosses(next)) {
+            put(waiting.front());
+            waiting.erase(waiting.begin());
+        }
     }
-    for (compaction_move* m : waiting) {
+    // A directory still waiting goes in at the latest place where it fits
+    // and every directory after it, 5 sectors on, still does.
+    std::vector<compaction_move*> unplaced;
+    for (compaction_move* w : waiting) {
+        std::vector<long> at(order.size() + 1, first);
+        for (std::size_t k = 0; k < order.size(); ++k)
+            at[k + 1] = at[k] + order[k]->sectors;
+        bool placed = false;
+        for (std::size_t i = order.size() + 1; i-- > 0;) {
+            if (i < order.size() && order[i]->directory && crosses(at[i] + adfs::directory_sectors))
+                break;
+            if (!crosses(at[i])) {
+                order.insert(order.begin() + static_cast<long>(i), w);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed)
+            unplaced.push_back(w);
+    }
+    next = first;
+    const auto lay = [&](compaction_move& m) {
+        m.to = next;
+        next += m.sectors;
+        if (m.directory)
+            plan.new_directory_sector[static_cast<std::size_t>(m.tree_index)] = m.to;
+    };
+    for (compaction_move* m : order)
+        lay(*m);
+    for (compaction_move* m : unplaced) {
         if (crosses(next)) {
             const long gap = track_sectors - next % track_sectors;
             plan.gaps.push_back({next, gap});

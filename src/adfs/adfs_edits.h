@@ -105,9 +105,10 @@ directory_entry subdirectory_entry(const std::string& name, long start);
 // Where each thing of the tree goes when the disc is laid end to end: $ stays
 // at sector 2, every other directory and every file follows in the order of
 // their old start sectors. On a disc whose tracks lie apart in its file, a
-// directory that would cross a track's end waits for the files after it, so
-// that each later change of it is one write; where no file is left to take
-// the place, the sectors up to the track's end stay free, a run of their own.
+// directory that would cross a track's end waits for the files after it, or
+// goes in before files laid earlier, so that each later change of it is one
+// write; where neither way fits it, the sectors up to the track's end stay
+// free, a run of their own.
 struct compaction_move {
     long from = 0;        // old start sector
     long to = 0;          // new start sector

@@ -322,8 +322,8 @@ TEST(AdfsCompaction, AFragmentedTreeIsLaidOutAsTheBuilderLaysItEndToEnd)
 // On a disc whose tracks lie apart in its file (L: 16 sectors), a directory
 // laid across a track's end would take two writes at every later change, and
 // a run killed between them leaves it broken: each directory stays within a
-// track, a file that follows it in the order taking the place, and where none
-// can, the sectors before the next track stay a free run of their own.
+// track, a file laid before or after it taking the place, and where none can,
+// the sectors before the next track stay a free run of their own.
 TEST(AdfsCompaction, NoDirectoryIsLaidAcrossATrackEnd)
 {
     struct case_ {
@@ -341,8 +341,11 @@ TEST(AdfsCompaction, NoDirectoryIsLaidAcrossATrackEnd)
          {adfs_file("A", 0, 0, std::string(5 * 256, 'a'), "WR", 20), games(),
           adfs_file("Z", 0, 0, std::string(8 * 256, 'b'), "WR", 200)},
          {{7 + 5 + 8 + 5, 640 - 25}}},
-        {"nothing after it: a free run up to the track's end",
+        {"nothing after it: it goes in before the file",
          {adfs_file("A", 0, 0, std::string(5 * 256, 'a'), "WR", 20), games()},
+         {{7 + 5 + 5, 640 - 17}}},
+        {"directories only: a free run up to the track's end",
+         {adfs_dir("D1", {}, "D1"), games()},
          {{12, 4}, {21, 640 - 21}}},
     };
     for (const case_& c : cases) {
