@@ -152,3 +152,14 @@ TEST(AdfsJson, TheTreesFilesWithFullNamesAccessLettersAndCrcsOnSMAndLDiscs)
                   "]\n");
     }
 }
+
+TEST(AdfsJson, AFileWithoutAccessLettersHasThemEmpty)
+{
+    adfs_test_disc disc;
+    disc.root = {adfs_file("OPEN", 0, 0, "abc", "rw")};
+    scratch_dir dir;
+    dir.write("t.adf", adfs_image(disc));
+    const outcome r = run_vasket(dir, {"-json", "t.adf"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"locked\": false, \"access\": \"\", \"crc\": \"9DD6\"}"), std::string::npos) << r.out;
+}
