@@ -185,6 +185,7 @@ std::uint16_t fcrc(const std::string& bestand)
 {
     byte_file file(bestand, byte_file::mode::read);
     if (!file) {
+        check_not_opened(bestand); // a file that may be there gives no CRC of 0
         say("File %s couldn't be opened\n", bestand.c_str());
         return 0;
     }

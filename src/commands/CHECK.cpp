@@ -167,9 +167,17 @@ void examine_container(byte_file& file, const image_name& name, const std::strin
         examine(name, side, slot_label(n), r, &table);
         ++examined;
     }
-    // An MMB file without a formatted image has nothing to check, and says so.
-    if (examined == 0 && name.selector < 0)
+    // An MMB file without a formatted image has nothing to check, and says so;
+    // under -json the damage of its table then has an object of its own, the
+    // file's, since no image's object carries it.
+    if (examined == 0 && name.selector < 0) {
+        if (r.json() && !damage.empty()) {
+            image_index label = slot_label(-1);
+            label.problems = damage;
+            r.image(label);
+        }
         r.note(argument, "holds no formatted image");
+    }
 }
 
 void examine_file(byte_file& file, const image_name& name, const std::string& argument, report& r);

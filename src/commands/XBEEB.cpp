@@ -61,10 +61,10 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
     // 2-4. Copy it line by line into a new one. Each line is handled whole,
     // however wide its values made it, so that no tail of a line left out stays.
     bool complete = false;
-    if (byte_file old_cat(oude_catalogus, byte_file::mode::text_read); old_cat) {
-        byte_file new_cat(catalogus, byte_file::mode::text_create);
-        if (new_cat) {
-            try {
+    try {
+        if (byte_file old_cat(oude_catalogus, byte_file::mode::text_read); old_cat) {
+            byte_file new_cat(catalogus, byte_file::mode::text_create);
+            if (new_cat) {
                 for (;;) {
                     const std::string read_line = read_line_piece(old_cat.get_stream(), SIZE_MAX);
                     old_cat.check_read();
@@ -73,14 +73,14 @@ bool rewrite_catalogue(clash_answer answer, const std::string& bbcfile_naam, con
                     if (const auto line = rewrite_catalogue_line(read_line, answer, bbcfile_naam, nieuwe_naam))
                         new_cat.write(text_bytes(*line));
                 }
-            } catch (const read_failure&) {
-                // The old catalogue comes back whole, over the part copied.
-                new_cat.close();
-                rename_file(oude_catalogus, catalogus);
-                throw;
+                complete = new_cat.close();
             }
-            complete = new_cat.close();
         }
+    } catch (const read_failure&) {
+        // Opening the old catalogue or reading it failed: it comes back whole,
+        // over any part copied (closed as the block was left).
+        rename_file(oude_catalogus, catalogus);
+        throw;
     }
     if (!complete) {
         note_failed_file();
@@ -223,7 +223,16 @@ void xbeeb(int argc, char* argv[], int options)
                             nieuwe_naam.c_str(), archive.c_str());
                     continue;
                 }
-                if (!rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam)) {
+                // The older file goes back to its name with its line, also when
+                // the old catalogue cannot be read.
+                bool lines_renamed = false;
+                try {
+                    lines_renamed = rewrite_catalogue(answer, bbcfile_naam, nieuwe_naam);
+                } catch (const read_failure&) {
+                    rename_file(nieuwe_naam, bbcfile_naam);
+                    throw;
+                }
+                if (!lines_renamed) {
                     rename_file(nieuwe_naam, bbcfile_naam);
                     continue;
                 }

@@ -375,6 +375,12 @@ bool looked_at(int result, const std::string& name)
 }
 } // namespace
 
+void check_not_opened(const std::string& name)
+{
+    if (errno == EIO)
+        throw read_failure{name};
+}
+
 bool can_open_for_reading(const std::string& name)
 {
     // A name that the host cannot find cannot be opened either.
@@ -384,8 +390,10 @@ bool can_open_for_reading(const std::string& name)
     if (S_ISFIFO(st.st_mode))
         return true; // it exists, and it is taken
     std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr)
+    if (f == nullptr) {
+        check_not_opened(name);
         return false;
+    }
     std::fclose(f);
     return true;
 }
@@ -464,7 +472,11 @@ bool make_directory(const std::string& name)
 long file_size(const std::string& name)
 {
     byte_file f(name, byte_file::mode::read);
-    return f ? f.size() : -1;
+    if (!f) {
+        check_not_opened(name);
+        return -1;
+    }
+    return f.size();
 }
 
 } // namespace vasket

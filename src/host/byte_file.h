@@ -103,6 +103,12 @@ void write_zeros(byte_file& to, long count);
 // Every function here refuses a name that holds a zero byte: the host would cut it
 // short and take it for another file.
 
+// For a name whose open for reading has just failed: an input/output error
+// cannot tell whether the file is there, and throws read_failure, so that the
+// run ends as at a failed read rather than take the file for missing; any
+// other failure returns.
+void check_not_opened(const std::string& name);
+
 // The existence test: a name is taken when it can be opened for reading.
 bool can_open_for_reading(const std::string& name);
 
@@ -128,7 +134,8 @@ bool remove_file(const std::string& name);
 bool rename_to_free_name(const std::string& from, const std::string& to);
 bool make_directory(const std::string& name);
 
-// The size of a host file in bytes; -1 when it cannot be opened.
+// The size of a host file in bytes; -1 when it cannot be opened (not for an
+// input/output error: that throws read_failure).
 long file_size(const std::string& name);
 
 } // namespace vasket

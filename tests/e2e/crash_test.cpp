@@ -729,7 +729,8 @@ std::vector<crash_case> deleting_cases()
              // __CATALOG__ is the old one, or that without the old line.
              moved_over_old(v, "$.ELITE");
              v.absent_or("__CATALOG__%", {old_catalogue});
-             v.expect(v.has("__CATALOG__") || v.has("__CATALOG__%"), "__CATALOG__ is lost");
+             // Only a kill leaves it under the aside name alone.
+             v.expect(v.has("__CATALOG__") || (v.killed && v.has("__CATALOG__%")), "__CATALOG__ is lost");
              v.output("__CATALOG__", other_line + xbeeb_line, old_catalogue, true);
              if (v.has("__CATALOG__") && v.read("__CATALOG__") == other_line)
                  v.expect(v.read("$.ELITE") == "abc", "the old line is gone while the old file stands");
@@ -739,6 +740,24 @@ std::vector<crash_case> deleting_cases()
              }
          },
          {"__CATALOG__%", "$.ELITE.tmp"}}, // the old file, when the host would not delete it
+        {"-x, the older file renamed", {{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}, {"$.ELITE", "old"},
+                                        {"__CATALOG__", old_catalogue}},
+         {"-x", "X1"}, "e\nELITE2\n",
+         [=](verdict& v) {
+             v.expect(v.read("X1") == "abc" || v.read("$.ELITE") == "abc", "the archive file is lost");
+             v.absent_or("X1", {"abc"});
+             v.expect(v.read("$.ELITE") == "old" || v.read("$.ELITE2") == "old", "the older file is lost");
+             // Unless the run was killed between the two, the older file's line
+             // names it where it stands.
+             const std::string renamed = "$.ELITE2 " + old_catalogue.substr(9);
+             if (v.killed)
+                 return;
+             if (v.has("$.ELITE2"))
+                 v.expect(v.read("__CATALOG__").starts_with(renamed), "the older file's line has its old name");
+             else
+                 v.whole("__CATALOG__", old_catalogue);
+         },
+         {"$.ELITE2", "__CATALOG__%"}},
         {"-s over an older info file", {{"cat.txt", "$.GAME 1900 8023\n$.ONE 0 0\n"}, {"$.GAME.inf", "old"}},
          {"-s", "cat.txt"}, "o\n",
          [=](verdict& v) {
@@ -1173,6 +1192,45 @@ TEST_F(Crash, ADeleteThatFailsIsReportedAndTheFileStays)
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.out.ends_with(c.last_line)) << r.out;
         EXPECT_TRUE(dir.exists(c.stays));
+    }
+}
+
+// An open of a file that is there failing with an input/output error, where a
+// command measures a file, computes its CRC, or looks whether a name is taken
+// or an info file is there: the run ends as at a failed read, and nothing is
+// made of what the file would have given (no length, CRC or addresses), nor
+// is the name taken for free.
+TEST_F(Crash, AnOpenThatFailsIsNeverTakenForAMissingFile)
+{
+    const std::string image = image_with({{'$', "A", 0x1900, 0x8023, "abc"}});
+    const file_map pair{{"X1", "abc"}, {"X1.inf", "$.ELITE 1900 8023"}};
+    const file_map old_program{{"PROG.bas", "   10 END\n"}, {"PROG", "old"}, {"PROG.inf", "$.PROG 3000 3000"}};
+    const struct {
+        const char* what;
+        file_map files;
+        std::vector<std::string> args;
+        std::string input;
+        std::string path; // the file whose open fails
+        int when;         // at its open counted from 1
+    } cases[] = {
+        {"-x, the length", pair, {"-x", "X1"}, "", "X1", 2},
+        {"-x, the CRC", pair, {"-x", "X1"}, "", "X1", 3},
+        {"-y, the CRC", pair, {"-y", "X1"}, "", "X1", 2},
+        {"-txt2bas, the info file", old_program, {"-txt2bas", "PROG.bas"}, "o\n", "PROG.inf", 1},
+        {"-txt2bas, the program's name", old_program, {"-txt2bas", "PROG.bas"}, "o\n", "PROG", 1},
+        {"-e, the archive file's name", {{"x.ssd", image}, {"x.$_A", "old"}}, {"-e", "x.ssd", "A"}, "o\n", "x.$_A", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scratch_dir dir;
+        for (const auto& [name, bytes] : c.files)
+            dir.write(name, bytes);
+        const outcome r = traced_run(strace_, dir, c.args, c.input,
+                                     {"-o", "/dev/null", "-P", c.path, "-e", "trace=openat", "-e",
+                                      "inject=openat:error=EIO:when=" + std::to_string(c.when)});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("File " + c.path + " cannot be read\n"), std::string::npos) << r.out;
+        EXPECT_EQ(files_in(dir), c.files);
     }
 }
 

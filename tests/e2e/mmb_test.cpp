@@ -1023,6 +1023,28 @@ TEST(MmbCheck, JsonGivesTheTableOfEachImage)
               "image 3 has status 3C, which is none of 00, 0F, F0 and FF");
 }
 
+// The damage of a table without a formatted image to carry it: -json gives
+// one object for the file, its problems the lines -check prints.
+TEST(MmbCheck, JsonGivesTheDamageOfATableWithoutAFormattedImage)
+{
+    scratch_dir dir;
+    dir.write("b.mmb", mmb_with({{3, 0x3C, "", ""}}, {0, 1, 2, 600}));
+    const outcome check = run_vasket(dir, {"-check", "b.mmb"});
+    EXPECT_EQ(check.out, "b.mmb: drive 3 names image 600, past the last image 510\n"
+                         "b.mmb: image 3 has status 3C, which is none of 00, 0F, F0 and FF\n"
+                         "b.mmb: holds no formatted image\n");
+    EXPECT_EQ(check.status, 1);
+    const outcome r = run_vasket(dir, {"-json", "b.mmb"});
+    EXPECT_EQ(r.status, 1);
+    const json_value all = parse_json(r.out, true);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all.at(0).at("name").string(), "b.mmb");
+    EXPECT_EQ(all.at(0).at("file").string(), "b.mmb");
+    ASSERT_EQ(all.at(0).at("problems").size(), 2u);
+    EXPECT_EQ(all.at(0).at("problems").at(0).string(), "drive 3 names image 600, past the last image 510");
+    EXPECT_EQ(all.at(0).at("problems").at(1).string(), "image 3 has status 3C, which is none of 00, 0F, F0 and FF");
+}
+
 namespace {
 // A blank table of a chunk after the first: its first 16 bytes zero, every
 // image unformatted.
