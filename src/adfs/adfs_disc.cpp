@@ -172,13 +172,17 @@ private:
                     problem(formatted("%s comes after %s: the entries are out of order", what().c_str(),
                                       shown_name(adfs_full_name(d.full_name, before)).c_str()));
             }
-            // A directory's own sectors are checked when it is read.
-            if (e.is_directory() || e.length == 0)
+            // A directory takes its 5 sectors, whatever its length; whether the
+            // image holds them is found when it is read.
+            const long sectors = e.is_directory() ? adfs::directory_sectors : sectors_for(e.length);
+            if (sectors == 0)
                 continue;
-            const long last = e.startsector + sectors_for(e.length) - 1;
+            const long last = e.startsector + sectors - 1;
             if (last >= disc_sectors)
                 problem(formatted("%s needs sectors %ld to %ld, past the disc's %ld sectors", what().c_str(),
                                   e.startsector, last, disc_sectors));
+            if (e.is_directory())
+                continue;
             const long needs = e.startsector * adfs::sector_size + static_cast<long>(e.length);
             if (needs > disc_.image_bytes)
                 problem(formatted("%s runs past the end of the image: it needs %ld bytes, the image holds %ld",

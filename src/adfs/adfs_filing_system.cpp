@@ -138,7 +138,8 @@ void adfs_filing_system::list_columns(std::FILE* out, const disc_entry& e) const
             v >>= 4;
         } while (v != 0);
     }
-    std::copy_n(e.access.begin(), std::min<std::size_t>(e.access.size(), 6), line.begin() + static_cast<long>(at) + 1);
+    const std::string& access = e.access.value_or("");
+    std::copy_n(access.begin(), std::min<std::size_t>(access.size(), 6), line.begin() + static_cast<long>(at) + 1);
     line[at + 7] = '\0';
     say_to(out, "%s", line.data());
 }

@@ -21,7 +21,7 @@ std::string file_json(const disc_entry& e, const std::optional<std::uint16_t>& c
                      static_cast<unsigned long>(e.loadaddress),
                      static_cast<unsigned long>(e.execaddress), static_cast<unsigned long>(e.length), e.startsector,
                      e.locked ? "true" : "false",
-                     e.access.empty() ? "" : ("\"access\": " + json_string(e.access) + ", ").c_str(),
+                     !e.access ? "" : ("\"access\": " + json_string(*e.access) + ", ").c_str(),
                      crc ? formatted("\"%04X\"", unsigned{*crc}).c_str() : "null");
 }
 // ["a", "b"]

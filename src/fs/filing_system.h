@@ -28,7 +28,8 @@ struct disc_entry {
     std::uint32_t length = 0;
     long startsector = 0;            // the file lies there, contiguous
     bool locked = false;
-    std::string access;              // the access letters, where the filing system has more than a lock
+    std::optional<std::string> access; // the access letters, where the filing system has more than a
+                                       // lock ("" for an entry with none of them); none on a DFS disc
     bool directory = false;
 };
 

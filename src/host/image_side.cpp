@@ -270,6 +270,8 @@ side_layout both_sides_layout(int tracks, int sectors_per_track)
     l.interleaved = true;
     l.track_bytes = 256L * sectors_per_track;
     l.other_side_at = tracks * l.track_bytes;
+    // Bytes of the file behind both sides' last tracks are no sectors of the disc.
+    l.limit = 2 * l.other_side_at;
     return l;
 }
 

@@ -89,7 +89,8 @@ void place_side_bytes(const side_layout& layout, std::span<const std::uint8_t> b
 side_layout single_sided_layout();
 side_layout double_sided_layout(int side);
 // A disc whose sectors are numbered across both sides of an interleaved file:
-// `tracks` tracks of `sectors_per_track` sectors on side 0, then as many on side 1.
+// `tracks` tracks of `sectors_per_track` sectors on side 0, then as many on side 1;
+// the side holds no byte of the file behind them.
 side_layout both_sides_layout(int tracks, int sectors_per_track);
 
 // An image name as a user gives it: a host file and, after a colon, which side or

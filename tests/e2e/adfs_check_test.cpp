@@ -94,6 +94,16 @@ TEST(AdfsCheck, DamagedImagesEachGetTheirLines)
         {"file $.ZAP needs sectors 639 to 641, past the disc's 640 sectors",
          "file $.ZAP runs past the end of the image: it needs 164097 bytes, the image holds 163840",
          "free run 0 (sectors 17 to 639) overlaps file $.ZAP in sectors 639 to 639"});
+    add("directories and files past the disc",
+        [](std::string& img) {
+            set3(img, 252, 10);
+            adfs_fix_map_checks(img);
+        },
+        {"directory $.BASIC needs sectors 7 to 11, past the disc's 10 sectors",
+         "file $.ELITE needs sectors 12 to 14, past the disc's 10 sectors",
+         "file $.ZAP needs sectors 15 to 15, past the disc's 10 sectors",
+         "file $.BASIC.PROG needs sectors 16 to 16, past the disc's 10 sectors",
+         "free run 0 (sectors 17 to 639) runs past the disc's 10 sectors"});
     add("files overlapping", [](std::string& img) { set3(img, adfs_entry(2, 2) + 22, 13); },
         {"file $.ZAP (sectors 13 to 13) overlaps file $.ELITE in sectors 13 to 13"});
     add("a loop of directories", [](std::string& img) { set3(img, adfs_entry(7, 0) + 22, 2), img[adfs_entry(7, 0) + 3] = static_cast<char>(img[adfs_entry(7, 0) + 3] | 0x80); },
@@ -151,4 +161,15 @@ TEST(AdfsJson, TheTreesFilesWithFullNamesAccessLettersAndCrcsOnSMAndLDiscs)
                   " \"problems\": []}\n"
                   "]\n");
     }
+}
+
+TEST(AdfsJson, AFileWithoutAccessLettersHasThemEmpty)
+{
+    adfs_test_disc disc;
+    disc.root = {adfs_file("OPEN", 0, 0, "abc", "rw")};
+    scratch_dir dir;
+    dir.write("t.adf", adfs_image(disc));
+    const outcome r = run_vasket(dir, {"-json", "t.adf"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\"locked\": false, \"access\": \"\", \"crc\": \"9DD6\"}"), std::string::npos) << r.out;
 }

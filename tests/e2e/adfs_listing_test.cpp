@@ -293,6 +293,23 @@ TEST(AdfsDamaged, AFileTheImageCutsShortEndsTheRunAfterTheBytesItHolds)
     EXPECT_FALSE(dir.exists("t.$/ELITE.inf"));
 }
 
+TEST(AdfsDamaged, BytesAnLFileHoldsBehindItsTwoSidesAreNoSectorsOfTheDisc)
+{
+    // OUT starts at sector 2560, past side 1's last track; the file goes on
+    // with a track of other bytes.
+    adfs_test_disc disc;
+    disc.sectors = 2560;
+    disc.root = {adfs_file("OUT", 0, 0, "", "WR", 2560)};
+    std::string img = adfs_image(disc);
+    img[adfs_entry(2, 0) + 18] = 5;
+    scratch_dir dir;
+    dir.write("l.adl", adfs_l_file(img) + std::string(2 * 4096, 'x'));
+    const outcome r = run_vasket(dir, {"-e", "l.adl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "unexpected end of the diskimage at file $.OUT\n\n");
+    EXPECT_EQ(dir.read("l.$/OUT"), "");
+}
+
 TEST(AdfsDamaged, AFileNamedAdfsWithoutARootIsRefusedInOneLine)
 {
     scratch_dir dir;
