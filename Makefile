@@ -22,7 +22,7 @@ BENCH_BUILD ?= build-bench
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = fuzz_listing fuzz_info_file fuzz_split_cat fuzz_conversions fuzz_image_edits fuzz_archive_files fuzz_image_names fuzz_mmb_table fuzz_check fuzz_adfs fuzz_basic
+FUZZ_TARGETS = fuzz_listing fuzz_info_file fuzz_split_cat fuzz_conversions fuzz_image_edits fuzz_archive_files fuzz_image_names fuzz_mmb_table fuzz_check fuzz_adfs fuzz_adfs_edit fuzz_basic
 
 .PHONY: all test test-plain test-sanitize demo install package bench completion fuzz clean
 

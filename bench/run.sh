@@ -128,6 +128,18 @@ quiet "$vasket" -splitds sd full.dsd
 # A full ADFS L image (640 KB: 312 files in $ and 10 directories), and what one
 # extraction leaves, as a tar file for the reference.
 "$runner" adfs-l > full.adl
+# ADFS editing: an empty L disc, 40 archive files of 2 to 12 KB for it, and the
+# disc with them all put on and every other one then deleted, for -min.
+quiet "$vasket" -new empty.adl
+mkdir adfs_files && (
+  cd adfs_files
+  for i in $(seq 1 40); do archive_file "$(printf 'A%02d' "$i")" $((2048 + i * 256 - i)) "$((200 + i))"; done
+  cp ../empty.adl ../adfs_gaps.adl
+  quiet "$vasket" -a ../adfs_gaps.adl A??
+  quiet "$vasket" -d ../adfs_gaps.adl $(for i in $(seq 1 2 40); do printf 'A%02d ' "$i"; done)
+)
+mapfile -t adfs_names < <(cd adfs_files && ls | grep -v '\.inf$')
+mkdir adfs_copies
 mkdir adfs_once && cp full.adl adfs_once/ && (cd adfs_once && quiet "$vasket" -e full.adl && rm full.adl && tar -cf ../full_adl.tar .)
 
 # A BBC BASIC program of about 20 KB, tokenised by vasket from its text, on an
@@ -172,6 +184,17 @@ repeat() { local n=$1 i; shift; for i in $(seq 1 "$n"); do line "${@//@/$i}"; do
   line case "-crc of a full ADFS L image, 200 times vs cat" "$rounds" 1.5
   repeat 200 a . "$vasket" -crc full.adl
   repeat 200 b . cat full.adl
+
+  # Each run against cp of the whole image: what -a writes is about as much.
+  line case "-a of 40 files onto an ADFS L image, 50 times vs cp" "$rounds" 1.25
+  line prep a 'rm -rf adfs_a && mkdir adfs_a && for i in $(seq 1 50); do cp empty.adl adfs_a/$i.adl; done'
+  repeat 50 a adfs_files "$vasket" -a "$work/adfs_a/@.adl" "${adfs_names[@]}"
+  repeat 50 b adfs_copies cp "$work/empty.adl" @.adl
+
+  line case "-min of a gapped ADFS L image, 50 times vs cp" "$rounds" 1.25
+  line prep a 'rm -rf adfs_min && mkdir adfs_min && for i in $(seq 1 50); do cp adfs_gaps.adl adfs_min/$i.adl; done'
+  repeat 50 a adfs_min "$vasket" -min @.adl
+  repeat 50 b adfs_copies cp "$work/adfs_gaps.adl" g@.adl
 
   line case "-e of a full ADFS L image, 50 times vs tar -x" "$rounds" 1.25
   line prep a 'rm -rf av && mkdir av && for i in $(seq 1 50); do mkdir av/$i && ln full.adl av/$i/; done'

@@ -6,25 +6,23 @@
 # only where the command reads it.
 
 # BEGIN table of commands: written by `make completion` from src/command_table.cpp
-_vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -min -title -opt -lock -unlock -ren -check -json -list -type -dump -mnew -mput -mget -mlock -munlock -mrm -mdrive -mextend -mrestore -mrecat -interss -splitds -ddos2dfs -w62dfs -icrc -y -s -s# -x -xcrc -bas2txt -txt2bas -V --version -H --help'
+_vasket_words='-c -crc -e -es -ed -e# -eb -er -a -ab -ar -d -new -40 -80 -max -min -title -opt -lock -unlock -ren -cdir -check -json -list -type -dump -mnew -mput -mget -mlock -munlock -mrm -mdrive -mextend -mrestore -mrecat -interss -splitds -ddos2dfs -w62dfs -icrc -y -s -s# -x -xcrc -bas2txt -txt2bas -V --version -H --help'
 # What the arguments of the option word $1 are: _vasket_takes (none, image, side,
 # side_or_mmb_image, any_image, mmb_file), _vasket_every (1: every argument is an image name)
 # and _vasket_offers (nothing, files, density, boot_option).
 _vasket_row()
 {
     case $1 in
-    -c | -crc | -list | -type | -dump) _vasket_takes=any_image _vasket_every=0 _vasket_offers=files ;;
-    -d | -min | -title | -lock | -unlock | -ren) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=files ;;
+    -c | -crc | -d | -min | -title | -lock | -unlock | -ren | -cdir | -list | -type | -dump) _vasket_takes=any_image _vasket_every=0 _vasket_offers=files ;;
     -new | -max) _vasket_takes=image _vasket_every=0 _vasket_offers=files ;;
     -40 | -80) _vasket_takes=side _vasket_every=0 _vasket_offers=files ;;
-    -opt) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=boot_option ;;
+    -opt) _vasket_takes=any_image _vasket_every=0 _vasket_offers=boot_option ;;
     -check | -json) _vasket_takes=any_image _vasket_every=1 _vasket_offers=files ;;
     -mnew | -mput | -mget | -mlock | -munlock | -mrm | -mdrive | -mextend | -mrestore | -mrecat) _vasket_takes=mmb_file _vasket_every=0 _vasket_offers=files ;;
     -interss | -splitds) _vasket_takes=none _vasket_every=0 _vasket_offers=density ;;
     -ddos2dfs | -w62dfs | -icrc | -y | -x | -bas2txt | -txt2bas) _vasket_takes=none _vasket_every=0 _vasket_offers=files ;;
     -xcrc | -V | --version | -H | --help) _vasket_takes=none _vasket_every=0 _vasket_offers=nothing ;;
-    -e*) _vasket_takes=any_image _vasket_every=0 _vasket_offers=files ;;
-    -a*) _vasket_takes=side_or_mmb_image _vasket_every=0 _vasket_offers=files ;;
+    -e* | -a*) _vasket_takes=any_image _vasket_every=0 _vasket_offers=files ;;
     -s*) _vasket_takes=none _vasket_every=0 _vasket_offers=files ;;
     *) _vasket_takes=none _vasket_every=0 _vasket_offers=files ;;
     esac

@@ -2,6 +2,7 @@
 // group and place where --help is to list it, and its routine in commands/.
 #include "command_table.h"
 
+#include "commands/ADFS_EDIT.h"
 #include "commands/ARCHIEF.h"
 #include "commands/BASIC_TEXT.h"
 #include "commands/BBC_CRC.h"
@@ -63,33 +64,36 @@ constexpr command table[] = {
      "s: no BASE. prefix, d: into a new directory BASE,\n"
      "#: no DFS directory in the host names, b: no info\n"
      "files, r: delete the image after a full extraction", ""},
-    {"-a", "br", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-a", "br", image_command, disc_images, any_image, false, files,
      "-a[b][r] IMAGE ARCHIVE...",
      "put archive files on the image (made when missing);\n"
      "b: no info files, r: delete each one once added;\n"
      "a name already on the image is skipped", ""},
-    {"-d", "", plain<del_from_im>, disc_images, side_or_mmb_image, false, files,
+    {"-d", "", plain<del_from_im>, disc_images, any_image, false, files,
      "-d IMAGE [DFSNAME...]", "remove files from the catalogue", ""},
     {"-new", "", image_command, disc_images, whole_image, false, files,
-     "-new IMAGE", "make an empty image of 800 sectors", ""},
+     "-new IMAGE", "make an empty image of 800 sectors (ADFS: of\nthe size its ending gives, S, M or L)", ""},
     {"-40", "", image_command, disc_images, side, false, files,
      "-40|-80|-max IMAGE", "set the size to 400, 800 or 1023 sectors", ""},
     {"-80", "", image_command, disc_images, side, false, files, "", "", ""},
     {"-max", "", image_command, disc_images, whole_image, false, files, "", "", ""},
-    {"-min", "", image_command, disc_images, side_or_mmb_image, false, files,
+    {"-min", "", image_command, disc_images, any_image, false, files,
      "-min IMAGE", "close the gaps between files (the old image: IMAGE%)", ""},
-    {"-title", "", plain<set_title>, disc_images, side_or_mmb_image, false, files,
-     "-title IMAGE TEXT", "set the title (at most 12 characters, printable\nASCII; '' clears it)",
+    {"-title", "", plain<set_title>, disc_images, any_image, false, files,
+     "-title IMAGE TEXT", "set the title (at most 12 characters, 19 on ADFS,\nprintable ASCII; '' clears it)",
      "Usage: vasket -title IMAGE TEXT"},
-    {"-opt", "", plain<set_boot_option>, disc_images, side_or_mmb_image, false, boot_option_after_image,
+    {"-opt", "", plain<set_boot_option>, disc_images, any_image, false, boot_option_after_image,
      "-opt IMAGE N", "set the boot option (0 none, 1 load, 2 run, 3 exec)",
      "Usage: vasket -opt IMAGE N"},
-    {"-lock", "", plain<set_locked_flags, true>, disc_images, side_or_mmb_image, false, files,
+    {"-lock", "", plain<set_locked_flags, true>, disc_images, any_image, false, files,
      "-lock IMAGE DFSNAME...", "lock files", "Usage: vasket -lock IMAGE DFSNAME..."},
-    {"-unlock", "", plain<set_locked_flags, false>, disc_images, side_or_mmb_image, false, files,
+    {"-unlock", "", plain<set_locked_flags, false>, disc_images, any_image, false, files,
      "-unlock IMAGE DFSNAME...", "unlock files", "Usage: vasket -unlock IMAGE DFSNAME..."},
-    {"-ren", "", plain<rename_on_image>, disc_images, side_or_mmb_image, false, files,
-     "-ren IMAGE OLD NEW", "rename a file", "Usage: vasket -ren IMAGE OLD NEW"},
+    {"-ren", "", plain<rename_on_image>, disc_images, any_image, false, files,
+     "-ren IMAGE OLD NEW", "rename a file (ADFS: or move it to another\ndirectory)", "Usage: vasket -ren IMAGE OLD NEW"},
+    {"-cdir", "", plain<make_directories>, disc_images, any_image, false, files,
+     "-cdir IMAGE ADFSNAME...", "make directories on an ADFS image ($.GAMES)",
+     "Usage: vasket -cdir IMAGE ADFSNAME..."},
     // Without an image, these say "No image list given", as the listing commands
     // of many images do.
     {"-check", "", with_status<check_images>, disc_images, any_image, true, files,

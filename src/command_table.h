@@ -19,7 +19,7 @@ enum class takes {
     whole_image,       // a whole image file, no side
     side,              // an image or one side of a .dsd (game.dsd:2)
     side_or_mmb_image, // that, or an image of an MMB file (beeb.mmb:12), or an MMB file alone
-    any_image,         // that, or an ADFS disc (games.adl): the commands that only read
+    any_image,         // that, or an ADFS disc (games.adl): the commands that read or change one
     mmb_file,          // an MMB file (beeb.mmb), for the slot commands
 };
 

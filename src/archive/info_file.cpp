@@ -1,5 +1,6 @@
 #include "archive/info_file.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "host/console.h"
@@ -49,6 +50,13 @@ std::optional<std::uint32_t> read_hex(std::FILE* in)
     if (!digits)
         return std::nullopt;
     return static_cast<std::uint32_t>(value);
+}
+// A line read through a file's stream: a read that failed ends the run.
+info_line checked_line(info_line line, byte_file& info)
+{
+    if (line.stream_failed)
+        info.read_failed();
+    return line;
 }
 } // namespace
 
@@ -134,10 +142,54 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
 
 info_line read_info_file(const std::string& archive, byte_file& info, std::size_t rest_limit)
 {
-    const info_line line = read_info_file(archive, info.get_stream(), rest_limit);
-    if (line.stream_failed)
-        info.read_failed();
+    return checked_line(read_info_file(archive, info.get_stream(), rest_limit), info);
+}
+
+info_line read_adfs_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit)
+{
+    info_line line;
+    // A name, unless the line is a headless one: a first word that could be a
+    // load address is a name only when two addresses follow it.
+    const std::string token = read_word(255, info).value_or("");
+    if (std::ferror(info)) {
+        line.stream_failed = true;
+        return line;
+    }
+    const bool hexadecimal = !token.empty() && std::ranges::all_of(token, [](char c) { return hex_digit(c) >= 0; });
+    std::optional<std::uint32_t> load;
+    std::optional<std::uint32_t> exec;
+    if (!token.empty() && token.find('.') == std::string::npos && hexadecimal) {
+        load = read_hex(info);
+        exec = load ? read_hex(info) : std::nullopt;
+    }
+    if (!token.empty() && (!hexadecimal || token.find('.') != std::string::npos || exec)) {
+        line.bbcfile_naam = token;
+        line.has_name = true;
+        if (!exec) {
+            load = read_hex(info);
+            exec = load ? read_hex(info) : std::nullopt;
+        }
+    } else {
+        line.bbcfile_naam = archive.substr(archive.rfind('/') + 1);
+        if (std::fseek(info, 0, SEEK_SET) != 0) {
+            line.stream_failed = true;
+            return line;
+        }
+        load = read_hex(info);
+        exec = load ? read_hex(info) : std::nullopt;
+    }
+    line.loadaddress = load.value_or(0);
+    line.load_read = load.has_value();
+    line.execaddress = exec.value_or(0);
+    line.exec_read = exec.has_value();
+    line.rest_string = read_line_piece(info, rest_limit);
+    line.stream_failed = std::ferror(info) != 0;
     return line;
+}
+
+info_line read_adfs_info_file(const std::string& archive, byte_file& info, std::size_t rest_limit)
+{
+    return checked_line(read_adfs_info_file(archive, info.get_stream(), rest_limit), info);
 }
 
 bool info_locked(const std::string& text)

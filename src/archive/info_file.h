@@ -48,6 +48,15 @@ info_line read_info_file(const std::string& archive, std::FILE* info, std::size_
 // The same from an open info file; a read that fails throws read_failure.
 info_line read_info_file(const std::string& archive, byte_file& info, std::size_t rest_limit);
 
+// The same for an archive file that goes onto an ADFS disc: the first word
+// is the full name ("$.GAMES.ELITE", or a bare "ELITE" for $.ELITE), of up to
+// 255 characters, when it holds a full stop, is no hexadecimal number, or has
+// two addresses after it ("BEEF 1900 8023"); else the line begins with the
+// load address and the name is the archive file's own, after its folders.
+info_line read_adfs_info_file(const std::string& archive, std::FILE* info, std::size_t rest_limit);
+// The same through the file's checked reads: a read that fails ends the run.
+info_line read_adfs_info_file(const std::string& archive, byte_file& info, std::size_t rest_limit);
+
 // The file is locked when the text holds an upper-case "L" anywhere.
 bool info_locked(const std::string& text);
 

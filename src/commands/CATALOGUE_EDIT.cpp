@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ADFS_EDIT.h"
 #include "dfs/catalogue.h"
 #include "dfs/catalogue_edits.h"
 #include "dfs/image_sides.h"
@@ -37,6 +38,16 @@ std::vector<std::string> arguments_after_image(int argc, char* argv[], int optio
     for (int i = options + 2; i < argc; ++i)
         list.emplace_back(argv[i]);
     return list;
+}
+
+// The image, when its name makes it an ADFS disc, which its own commands change.
+std::optional<image_name> adfs_named(const std::string& disk)
+{
+    std::string refusal;
+    image_name name = parse_image_name(disk, refusal);
+    if (name.file.empty() || name.k != image_name::kind::adfs)
+        return std::nullopt;
+    return name;
 }
 
 // The catalogue of one image side, held in memory while a command changes it.
@@ -112,6 +123,10 @@ void set_title(int argc, char* argv[], int options)
     if (odd != title.end())
         fail("Title holds byte %02X: a title takes printable ASCII only (blank to ~)\n",
              static_cast<unsigned>(static_cast<unsigned char>(*odd)));
+    if (const auto adfs = adfs_named(disk)) {
+        adfs_title(*adfs, title);
+        return;
+    }
     // Cut short, the title would not be what -c then shows.
     if (title.size() > 12)
         fail("Title %s is longer than 12 characters\n", title.c_str());
@@ -132,6 +147,10 @@ void set_boot_option(int argc, char* argv[], int options)
     const std::string& n = args[0];
     if (n.size() != 1 || n[0] < '0' || n[0] > '3')
         fail("Boot option %s is not 0, 1, 2 or 3\n", n.c_str());
+    if (const auto adfs = adfs_named(disk)) {
+        adfs_boot_option(*adfs, n[0] - '0');
+        return;
+    }
 
     catalogue_edit edit(disk);
     put_boot_option(edit.cat, n[0] - '0');
@@ -144,6 +163,10 @@ void set_locked_flags(int argc, char* argv[], int options, bool locked)
     require_arguments(argc, options, 2);
     const std::string disk = image_argument(argc, argv, options);
     std::vector<std::string> args = arguments_after_image(argc, argv, options);
+    if (const auto adfs = adfs_named(disk)) {
+        adfs_lock(*adfs, args, locked);
+        return;
+    }
 
     catalogue_edit edit(disk);
     const std::vector<std::string> names = catalogue_names(edit.cat);
@@ -189,6 +212,10 @@ void rename_on_image(int argc, char* argv[], int options)
     const std::vector<std::string> args = arguments_after_image(argc, argv, options);
     if (args.size() != 2)
         end_with_usage();
+    if (const auto adfs = adfs_named(disk)) {
+        adfs_rename(*adfs, args[0], args[1]);
+        return;
+    }
     // OLD is found as the BBC's DFS finds it: never a pattern, never cut short to
     // the name of another file.
     const dfs_name_parts from = split_dfs_name(args[0]);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ADFS_EDIT.h"
 #include "dfs/catalogue.h"
 #include "dfs/image_sides.h"
 #include "dfs/dfs_names.h"
@@ -28,6 +29,10 @@ void del_from_im(int argc, char* argv[], int options)
         fail("%s", refusal.c_str());
     const std::string disk = image_name_given.file;
     const std::span<char*> list(argv + options + 2, argv + argc);
+    if (image_name_given.k == image_name::kind::adfs) {
+        adfs_delete(image_name_given, std::vector<std::string>(list.begin(), list.end()));
+        return;
+    }
 
     // 2-3. The image and its tests; a damaged count byte is refused before anything is written.
     byte_file image_file = open_image(disk, byte_file::mode::read_write, image_access::change);

@@ -53,6 +53,18 @@ compaction plan_compaction(image_side& image, const std::string& disk)
 }
 } // namespace
 
+void keep_old_image(const std::string& disk, const std::string& backupnaam)
+{
+    // A backup name that is the image itself (a link to it) could hold nothing else.
+    if (same_file(disk, backupnaam))
+        fail("File %s is the diskimage itself and cannot be its backup\n", backupnaam.c_str());
+    switch (keep_as_backup(disk, backupnaam)) {
+    case backup_result::done: break;
+    case backup_result::not_replaced: fail("File %s cannot be removed\n", backupnaam.c_str());
+    case backup_result::not_made: fail("File %s cannot be renamed to %s\n", disk.c_str(), backupnaam.c_str());
+    }
+}
+
 void min_diskim(const std::string& disk, side_layout side)
 {
     const std::string backupnaam = disk + "%";
@@ -69,17 +81,8 @@ void min_diskim(const std::string& disk, side_layout side)
     const catalogue_block& cat = plan.cat;
     const int n = plan.n;
 
-    // 2. The old image becomes the backup: a second name of the same file, put
-    //    in place before anything is written, so that the old contents stand
-    //    under the image's name or the backup's at every moment. A backup name
-    //    that is the image itself (a link to it) could hold nothing else.
-    if (same_file(disk, backupnaam))
-        fail("File %s is the diskimage itself and cannot be its backup\n", backupnaam.c_str());
-    switch (keep_as_backup(disk, backupnaam)) {
-    case backup_result::done: break;
-    case backup_result::not_replaced: fail("File %s cannot be removed\n", backupnaam.c_str());
-    case backup_result::not_made: fail("File %s cannot be renamed to %s\n", disk.c_str(), backupnaam.c_str());
-    }
+    // 2. The old image becomes the backup.
+    keep_old_image(disk, backupnaam);
 
     // The new image appears under the image's name only when it is complete.
     whole_file fresh(disk, false);

@@ -40,6 +40,11 @@ bool new_diskim(const std::string& disk, unsigned size, bool double_sided, bool 
     }
 
     // 5. A full disc shows here at the latest.
+    return commit_new_image(image, disk, only_if_free);
+}
+
+bool commit_new_image(whole_file& image, const std::string& disk, bool only_if_free)
+{
     if (only_if_free) {
         const bool made = image.commit_to_free_name();
         if (!made && errno != EEXIST)

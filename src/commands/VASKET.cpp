@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ADFS_EDIT.h"
 #include "BBC_CRC.h"
 #include "DISKB_ADD.h"
 #include "EXPAND_IM.h"
@@ -533,6 +534,10 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
 
     // 6. -new replaces any file of that name; an MMB file is made by -mnew, and
     //    no DFS image is made under an ADFS name.
+    if (s.make_new && name.k == image_name::kind::adfs) {
+        adfs_new(disk);
+        return 0;
+    }
     if (s.make_new) {
         refuse_adfs_image(name);
         if (name.double_sided() && name.selector >= 0)
@@ -558,6 +563,16 @@ int image_command(int argc, char* argv[], int options, const std::string& optstr
     const bool changes = s.add || s.expand != 0 || s.min || (s.extr && s.remove_disk);
     const image_access access = changes ? image_access::change : image_access::read;
     byte_file image = open_image(disk, byte_file::mode::read, access);
+    // An ADFS disc is changed by its own commands, under the same lock; it is
+    // listed, extracted and checked through its filing system as every image is.
+    if (name.k == image_name::kind::adfs && (s.add || s.min || s.expand != 0)) {
+        change_adfs_image(name, image,
+                          s.add   ? adfs_change_command::add
+                          : s.min ? adfs_change_command::compact
+                                  : adfs_change_command::resize,
+                          argc, argv, options, s.remove_file, s.info);
+        return 0;
+    }
     if (s.add) {
         refuse_adfs_image(name);
         if (!image) {

@@ -8,8 +8,7 @@ namespace vasket {
 void refuse_adfs_image(const image_name& name)
 {
     if (name.k == image_name::kind::adfs)
-        fail("File %s is an ADFS image: only -c, -crc, -e, -list, -type, -dump, -check and -json take it\n",
-             name.file.c_str());
+        fail("File %s is an ADFS image: this command takes DFS images only\n", name.file.c_str());
 }
 
 side_layout side_of(const image_name& name, byte_file& file, side_use use)
@@ -23,7 +22,7 @@ side_layout side_of(const image_name& name, byte_file& file, side_use use)
     const mmb_image image = find_mmb_image(file, name.selector);
     if (image.state != mmb_image::why::usable)
         fail("%s", mmb_refusal(name.file, name.number, image).c_str());
-    if (use == side_use::change && image.entry.locked())
+    if (use != side_use::read && image.entry.locked())
         fail("%s", mmb_read_only_refusal(name.file, name.selector).c_str());
     return image.layout;
 }

@@ -11,12 +11,15 @@
 namespace vasket {
 
 // What the command does with the side.
-enum class side_use { read, change };
+// What the command does with the side: reads it, changes a DFS catalogue on
+// it, or changes an ADFS disc through the ADFS layer.
+enum class side_use { read, change, change_adfs };
 
 // The side of `name` in `file`: the side named of a .dsd or side 0, image N of
 // an MMB file. An MMB file named without an image number, an MMB image past the
 // file's last one or unformatted, and for a change a read-only one, end the run
-// with a one-line message naming it, as does an ADFS image for a change.
+// with a one-line message naming it, as does an ADFS image for a change of a
+// DFS catalogue.
 side_layout side_of(const image_name& name, byte_file& file, side_use use);
 
 // A command that changes a DFS image leaves an ADFS image (or a name that

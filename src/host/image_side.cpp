@@ -201,6 +201,23 @@ long image_side::copy_from(byte_file& from, long offset, long count)
     return copied;
 }
 
+void place_side_bytes(const side_layout& layout, std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& file)
+{
+    if (bytes.empty())
+        return;
+    const long size = static_cast<long>(bytes.size());
+    const long end = std::max(layout.interleaved ? layout.file_bytes_for(size) : layout.file_offset(size),
+                              layout.file_offset(size - 1) + 1);
+    if (static_cast<long>(file.size()) < end)
+        file.resize(static_cast<std::size_t>(end), 0);
+    const long piece_most = layout.interleaved ? layout.track_bytes : size;
+    for (long at = 0; at < size;) {
+        const long piece = std::min(piece_most - at % piece_most, size - at);
+        std::copy_n(bytes.begin() + at, piece, file.begin() + layout.file_offset(at));
+        at += piece;
+    }
+}
+
 long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to_offset, long count)
 {
     std::array<std::uint8_t, 65536> buffer;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/byte_file.h"
 
@@ -77,6 +78,12 @@ private:
 // Copies up to `count` bytes from `from` at `from_offset` to `to` at `to_offset`;
 // returns how many there were, fewer only where `from` ends.
 long copy_side_bytes(image_side& from, long from_offset, image_side& to, long to_offset, long count);
+
+// Puts `bytes`, a side's bytes from its sector 0, into `file`, the bytes of
+// its whole host file, where write_at would write them, growing `file` as
+// write_at grows the host file: a side changed whole in memory and then
+// written in one piece.
+void place_side_bytes(const side_layout& layout, std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& file);
 
 // The layouts of the kinds of image file.
 side_layout single_sided_layout();

@@ -326,37 +326,19 @@ TEST(AdfsDamaged, AFileNamedAdfsWithoutARootIsRefusedInOneLine)
               "File short.adl is no ADFS image: shorter than the free-space map (4 bytes): no ADFS disc\n");
 }
 
-TEST(AdfsRefusals, CommandsThatChangeADfsImageLeaveAnAdfsImageAsItIs)
+TEST(AdfsRefusals, TheDfsSizeChangesLeaveAnAdfsImageAsItIs)
 {
     const std::string img = adfs_image(small_disc());
-    const std::vector<std::vector<std::string>> commands = {
-        {"-d", "t.adf", "ZAP"},   {"-a", "t.adf", "NEW"},     {"-40", "t.adf"},          {"-max", "t.adf"},
-        {"-min", "t.adf"},        {"-title", "t.adf", "X"},   {"-opt", "t.adf", "3"},    {"-lock", "t.adf", "ZAP"},
-        {"-unlock", "t.adf", "ELITE"}, {"-ren", "t.adf", "ZAP", "ZIP"}, {"-new", "t.adf"},
-    };
-    for (const auto& args : commands) {
-        SCOPED_TRACE(args.front());
+    for (const char* word : {"-40", "-80", "-max"}) {
+        SCOPED_TRACE(word);
         scratch_dir dir;
         dir.write("t.adf", img);
-        dir.write("NEW", "new");
-        dir.write("NEW.inf", "$.NEW 0 0");
-        const outcome r = run_vasket(dir, args);
+        const outcome r = run_vasket(dir, {word, "t.adf"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "File t.adf is an ADFS image: only -c, -crc, -e, -list, -type, -dump, -check and -json take it\n");
+        EXPECT_EQ(r.out, "File t.adf is an ADFS disc: its size is that of its kind (S, M or L)\n");
         EXPECT_EQ(dir.read("t.adf"), img);
     }
-    // A missing name with an ADFS ending gets no DFS image.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-new", "n.adl"}, {"-a", "n.adl", "NEW"}}) {
-        SCOPED_TRACE(args.front());
-        scratch_dir dir;
-        dir.write("NEW", "new");
-        dir.write("NEW.inf", "$.NEW 0 0");
-        const outcome r = run_vasket(dir, args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.out, "File n.adl is an ADFS image: only -c, -crc, -e, -list, -type, -dump, -check and -json take it\n");
-        EXPECT_FALSE(dir.exists("n.adl"));
-    }
-    // Nor does -mget write an image under an ADFS name.
+    // -mget writes no DFS image under an ADFS name.
     scratch_dir dir;
     ASSERT_EQ(run_vasket(dir, {"-mnew", "b.mmb"}).status, 0);
     ASSERT_EQ(run_vasket(dir, {"-new", "d.ssd"}).status, 0);
@@ -370,7 +352,7 @@ TEST(AdfsRefusals, CommandsThatChangeADfsImageLeaveAnAdfsImageAsItIs)
     const std::string mmb = dir.read("b.mmb");
     const outcome put = run_vasket(dir, {"-mput", "b.mmb", "1", "t.adf"});
     EXPECT_EQ(put.status, 1);
-    EXPECT_EQ(put.out, "File t.adf is an ADFS image: only -c, -crc, -e, -list, -type, -dump, -check and -json take it\n");
+    EXPECT_EQ(put.out, "File t.adf is an ADFS image: this command takes DFS images only\n");
     EXPECT_EQ(dir.read("b.mmb"), mmb);
 }
 

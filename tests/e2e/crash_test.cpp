@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "e2e/edit_support.h"
+#include "support/adfs_builder.h"
 #include "support/image_builder.h"
 #include "support/run_vasket.h"
 
@@ -170,6 +172,132 @@ listing listing_of(const std::string& img)
     return *l;
 }
 
+// ---- What an ADFS disc lists, read from the format, independently of the tool:
+// every entry by its full name, with its attributes and (a file's) bytes. The
+// disc lists only when both map check bytes hold, every directory has its
+// marks, equal sequence numbers, the right parent and its entries in order,
+// and no file or directory lies in a free run or over another.
+
+using adfs_listing = std::map<std::string, std::string>;
+
+unsigned adfs_number(const std::string& img, std::size_t at, int bytes)
+{
+    unsigned value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(img[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+std::string upper_name(std::string name)
+{
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::optional<adfs_listing> list_adfs(const std::string& img, std::string& why)
+{
+    if (img.size() < 7 * 256) {
+        why = "shorter than its map and $";
+        return std::nullopt;
+    }
+    if (adfs_test_check_byte(img, 0) != static_cast<unsigned char>(img[255]) ||
+        adfs_test_check_byte(img, 256) != static_cast<unsigned char>(img[511])) {
+        why = "a map check byte is wrong";
+        return std::nullopt;
+    }
+    std::vector<std::pair<long, long>> held{{0, 7}};  // first sector, count
+    std::vector<std::pair<long, long>> runs;
+    for (unsigned n = 0; n < static_cast<unsigned char>(img[510]) / 3u; ++n)
+        runs.push_back({adfs_number(img, 3 * n, 3), adfs_number(img, 256 + 3 * n, 3)});
+    adfs_listing l;
+    std::vector<std::pair<std::string, long>> todo{{"$", 2}};
+    std::map<long, long> parent_of{{2, 2}};
+    while (!todo.empty()) {
+        const auto [dir_name, sector] = todo.back();
+        todo.pop_back();
+        const std::size_t d = adfs_sector(sector);
+        if (d + 1280 > img.size() || img.compare(d + 1, 4, "Hugo") != 0 || img.compare(d + 0x4FB, 4, "Hugo") != 0 ||
+            img[d] != img[d + 0x4FA] || adfs_number(img, d + 0x4D6, 3) != static_cast<unsigned>(parent_of[sector])) {
+            why = "directory " + dir_name + " is broken";
+            return std::nullopt;
+        }
+        std::string before;
+        for (int n = 0; n < 47 && img[adfs_entry(sector, n)] != 0; ++n) {
+            const std::size_t e = adfs_entry(sector, n);
+            std::string name;
+            unsigned access = 0;
+            for (int i = 0; i < 7; ++i)
+                if (img[e + static_cast<std::size_t>(i)] & 0x80)
+                    access |= 1u << i;
+            for (int i = 0; i < 10; ++i) {
+                const char c = static_cast<char>(img[e + static_cast<std::size_t>(i)] & 0x7F);
+                if (c == 0x0D || c == 0)
+                    break;
+                name += c;
+            }
+            if (n > 0 && !(upper_name(before) < upper_name(name))) {
+                why = "entries of " + dir_name + " out of order";
+                return std::nullopt;
+            }
+            before = name;
+            const std::string full = dir_name + "." + name;
+            const unsigned length = adfs_number(img, e + 18, 4);
+            const long start = adfs_number(img, e + 22, 3);
+            const std::string attributes = std::to_string(access) + " " + std::to_string(adfs_number(img, e + 10, 4)) +
+                                           " " + std::to_string(adfs_number(img, e + 14, 4)) + " ";
+            if (access & 8) {
+                held.push_back({start, 5});
+                parent_of[start] = sector;
+                todo.push_back({full, start});
+                l[full] = attributes + "directory";
+            } else {
+                if (adfs_sector(start) + length > img.size()) {
+                    why = full + " ends past the image";
+                    return std::nullopt;
+                }
+                if (length > 0)
+                    held.push_back({start, (length + 255) / 256});
+                l[full] = attributes + img.substr(adfs_sector(start), length);
+            }
+        }
+    }
+    std::sort(held.begin(), held.end());
+    for (std::size_t n = 1; n < held.size(); ++n)
+        if (held[n].first < held[n - 1].first + held[n - 1].second) {
+            why = "two things hold sector " + std::to_string(held[n].first);
+            return std::nullopt;
+        }
+    for (const auto& [first, count] : held)
+        for (const auto& [start, length] : runs)
+            if (first < start + length && start < first + count) {
+                why = "a free run holds sector " + std::to_string(std::max(first, start));
+                return std::nullopt;
+            }
+    return l;
+}
+
+adfs_listing adfs_listing_of(const std::string& img)
+{
+    std::string why;
+    const auto l = list_adfs(img, why);
+    if (!l)
+        throw std::runtime_error("a fixture that does not list: " + why);
+    return *l;
+}
+
+// An L disc's file in its logical order: the inverse of adfs_l_file.
+std::string adfs_logical(const std::string& file)
+{
+    constexpr std::size_t track = 16 * 256;
+    std::string logical(file.size(), '\0');
+    for (std::size_t n = 0; n < file.size() / 256; ++n) {
+        const std::size_t at = (2 * ((n % 1280) / 16) + n / 1280) * track + (n % 16) * 256;
+        logical.replace(n * 256, 256, file, at, 256);
+    }
+    return logical;
+}
+
 // ---- The cases.
 
 struct verdict {
@@ -217,6 +345,8 @@ struct verdict {
         }
         return static_cast<int>(hit - states.begin());
     }
+    // `name`, an ADFS disc, lists as one of `states`; the index, or -1.
+    int adfs_lists_as(const std::string& name, const std::vector<adfs_listing>& states, bool l_disc = false);
     // An output written from the start: absent, `old` where it stood before,
     // or whole. After a kill, a new file that the command writes at once (the
     // archive and info files of -e, -s and -y, a new __CATALOG__) may be short:
@@ -231,6 +361,26 @@ struct verdict {
         expect(got == bytes || (old && got == *old) || short_ok, name + " stands cut short or wrong");
     }
 };
+
+int verdict::adfs_lists_as(const std::string& name, const std::vector<adfs_listing>& states, bool l_disc)
+{
+    std::string why;
+    const std::string img = read(name);
+    const auto l = list_adfs(l_disc ? adfs_logical(img) : img, why);
+    if (!l) {
+        bad.push_back(name + " does not list: " + why);
+        return -1;
+    }
+    const auto hit = std::ranges::find(states, *l);
+    if (hit == states.end()) {
+        std::string names;
+        for (const auto& [full, what] : *l)
+            names += " " + full + " (" + what.substr(0, what.find(' ', what.find(' ', what.find(' ') + 1) + 1)) + ")";
+        bad.push_back(name + " lists as no state before or after a step:" + names);
+        return -1;
+    }
+    return static_cast<int>(hit - states.begin());
+}
 
 struct crash_case {
     const char* what;
@@ -769,6 +919,85 @@ std::vector<crash_case> deleting_cases()
     };
 }
 
+// The ADFS commands: each step's writes in their order, so that a disc cut
+// short between two lists as before or after the step.
+std::vector<crash_case> adfs_cases()
+{
+    const adfs_test_entry old_file = adfs_file("OLD", 0x1100, 0x2200, std::string(700, 'o'));
+    const auto disc = [&](std::vector<adfs_test_entry> root, long sectors = 640) {
+        return adfs_image({sectors, 0, "Disc", std::move(root)});
+    };
+    const adfs_test_entry a = adfs_file("A", 0x1900, 0x8023, std::string(300, 'a'));
+    const adfs_test_entry b = adfs_file("B", 0, 0, std::string(600, 'b'), "LWR");
+    const file_map adfs_archives{{"A", a.data}, {"A.inf", "$.A 1900 8023"}, {"B", b.data}, {"B.inf", "$.D.B 0 0 L"}};
+    const std::string l_before = adfs_l_file(disc({adfs_dir("D", {}), old_file}, 2560));
+    const std::vector<adfs_listing> adding{
+        adfs_listing_of(disc({adfs_dir("D", {}), old_file})),
+        adfs_listing_of(disc({a, adfs_dir("D", {}), old_file})),
+        adfs_listing_of(disc({a, adfs_dir("D", {b}), old_file})),
+    };
+    const std::vector<adfs_listing> making{adfs_listing_of(disc({})), adfs_listing_of(disc({a}))};
+
+    const adfs_test_entry c = adfs_file("C", 0, 0x8023, std::string(600, 'c'));
+    const std::string three = disc({a, b, c});
+    // The list is taken in the order of the disc: A, then B.
+    const std::vector<adfs_listing> deleting{adfs_listing_of(three), adfs_listing_of(disc({b, c})),
+                                             adfs_listing_of(disc({c}))};
+
+    adfs_test_entry spread_a = a, spread_c = c;
+    spread_a.at = 40;
+    spread_c.at = 100;
+    adfs_test_entry spread_d = adfs_dir("D", {adfs_file("IN", 0, 0, "in", "WR", 300)});
+    spread_d.at = 200;
+    const std::string spread = disc({spread_a, spread_c, spread_d});
+    const std::string packed = disc({a, c, adfs_dir("D", {adfs_file("IN", 0, 0, "in")})});
+
+    const std::vector<adfs_listing> directories{
+        adfs_listing_of(disc({old_file})), adfs_listing_of(disc({adfs_dir("GAMES", {}, "GAMES"), old_file})),
+        adfs_listing_of(disc({adfs_dir("GAMES", {adfs_dir("SUB", {}, "SUB")}, "GAMES"), old_file}))};
+    return {
+        {"-a onto an L disc", with({{"x.adl", l_before}}, adfs_archives), {"-a", "x.adl", "A", "B"}, "",
+         [=](verdict& v) {
+             v.adfs_lists_as("x.adl", adding, true);
+             for (const auto& [name, bytes] : adfs_archives)
+                 v.whole(name, bytes);
+         },
+         {}},
+        {"-a onto a new ADFS image", with({}, adfs_archives), {"-a", "new.adf", "A"}, "",
+         [=](verdict& v) {
+             if (v.has("new.adf"))
+                 v.adfs_lists_as("new.adf", making);
+             for (const auto& [name, bytes] : adfs_archives)
+                 v.whole(name, bytes);
+         },
+         {"new.adf"}},
+        {"-d on an ADFS image", {{"x.adf", three}}, {"-d", "x.adf", "B", "A"}, "",
+         [=](verdict& v) { v.adfs_lists_as("x.adf", deleting); }, {}},
+        {"-cdir", {{"x.adf", disc({old_file})}}, {"-cdir", "x.adf", "GAMES", "GAMES.SUB"}, "",
+         [=](verdict& v) { v.adfs_lists_as("x.adf", directories); }, {}},
+        {"-ren of a file into another directory", {{"x.adf", disc({a, adfs_dir("D", {})})}}, {"-ren", "x.adf", "A", "D.A"},
+         "",
+         [=](verdict& v) {
+             // In one directory or the other, or in both with a copy each.
+             v.adfs_lists_as("x.adf", {adfs_listing_of(disc({a, adfs_dir("D", {})})),
+                                       adfs_listing_of(disc({a, adfs_dir("D", {a})})),
+                                       adfs_listing_of(disc({adfs_dir("D", {a})}))});
+         },
+         {}},
+        {"-min on an ADFS image", {{"x.adf", spread}, {"x.adf%", "old backup"}}, {"-min", "x.adf"}, "",
+         [=](verdict& v) {
+             const std::string now = v.read("x.adf");
+             if (now == spread) {
+                 v.absent_or("x.adf%", {"old backup", spread});
+             } else {
+                 v.expect(now == packed, "x.adf is neither the old disc nor the compacted one");
+                 v.whole("x.adf%", spread);
+             }
+         },
+         {}},
+    };
+}
+
 // The commands whose faults were reads: catalogue edits, listings, checks and
 // the MMB slots, over files of more than one buffer's worth of reads.
 std::vector<crash_case> reading_cases()
@@ -1139,6 +1368,11 @@ TEST_F(Crash, DeletingCompactingAndResizingLeaveACompleteCatalogue)
 TEST_F(Crash, ConversionOutputsAppearWholeOrNotAtAll)
 {
     expect_whole_everywhere(converting_cases());
+}
+
+TEST_F(Crash, AnAdfsDiscListsItsFilesBeforeOrAfterEveryStep)
+{
+    expect_whole_everywhere(adfs_cases());
 }
 
 TEST_F(Crash, ASideOrAnImageOfAContainerChangesAloneAndWhole)

@@ -665,6 +665,79 @@ TEST(ManyRuns, ExtractionsIntoNewFoldersTakeAFolderEach)
 }
 } // namespace
 
+// ADFS discs the same way: adds, new directories and compactions at once, onto
+// a disc made by the first add that finds the name free; every file and
+// directory a run reported is on the disc afterwards, with its bytes, and the
+// disc is sound.
+TEST(ManyRuns, AdfsAddsDirectoriesAndCompactionsAtOnce)
+{
+    scratch_dir dir;
+    for (int k = 0; k < 12; ++k)
+        write_archive(dir, numbered("F", k), 300 + k);
+    for (int round = 0; round < 5; ++round) {
+        const std::string image = "r" + std::to_string(round) + ".adf";
+        std::vector<run_spec> runs;
+        for (int k = 0; k < 12; ++k) {
+            runs.push_back({{"-a", image, numbered("F", k)}});
+            if (k % 3 == 0) {
+                runs.push_back({{"-min", image}});
+                runs.push_back({{"-cdir", image, numbered("D", k)}});
+            }
+        }
+        const std::vector<outcome> done = run_together(dir, runs);
+        for (std::size_t n = 0; n < runs.size(); ++n) {
+            // A -min or -cdir that ran before the disc was made found no image.
+            if (runs[n].args[0] != "-a" && done[n].out.starts_with("File " + image + " cannot be opened"))
+                continue;
+            EXPECT_EQ(done[n].status, 0) << runs[n].args[0] << ": " << done[n].out;
+        }
+        expect_sound(dir, image);
+        ASSERT_EQ(run_vasket(dir, {"-eb", image}).status, 0);
+        const std::string folder = "r" + std::to_string(round) + ".$/";
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(dir.read(folder + numbered("F", k)), bytes_of(300 + k)) << "round " << round << " file " << k;
+        const std::string listing = run_vasket(dir, {"-c", image}).out;
+        for (std::size_t n = 0; n < runs.size(); ++n)
+            if (runs[n].args[0] == "-cdir" && done[n].status == 0) {
+                EXPECT_NE(listing.find("\n" + runs[n].args[2] + " "), std::string::npos) << listing;
+            }
+    }
+}
+
+// A change to an ADFS disc waits for a lock that another holds on it, and
+// writes nothing meanwhile.
+TEST(ManyRuns, AnAdfsChangeWaitsForALockHeldOnItsDisc)
+{
+    const std::vector<std::vector<std::string>> changes = {
+        {"-a", "x.adf", "A00"}, {"-d", "x.adf", "OLD"}, {"-cdir", "x.adf", "D"}, {"-min", "x.adf"},
+        {"-title", "x.adf", "T"}, {"-opt", "x.adf", "2"}, {"-lock", "x.adf", "OLD"}, {"-ren", "x.adf", "OLD", "NEW"},
+    };
+    for (const auto& args : changes) {
+        SCOPED_TRACE(args[0]);
+        scratch_dir dir;
+        write_archive(dir, "A00", 7);
+        ASSERT_EQ(run_vasket(dir, {"-new", "x.adf"}).status, 0);
+        // A gap before OLD, for -min to close.
+        write_archive(dir, "GAP", 9);
+        write_archive(dir, "OLD", 8);
+        ASSERT_EQ(run_vasket(dir, {"-a", "x.adf", "GAP", "OLD"}).status, 0);
+        ASSERT_EQ(run_vasket(dir, {"-d", "x.adf", "GAP"}).status, 0);
+        const std::string before = dir.read("x.adf");
+        const int fd = open(dir.at("x.adf").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+        const started_run run = start_run(dir, run_spec(args), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(still_running(run));
+        EXPECT_TRUE(dir.read("x.adf") == before);
+        close(fd);
+        const outcome done = finish_run(run);
+        EXPECT_EQ(done.status, 0) << done.out;
+        EXPECT_TRUE(dir.read("x.adf") != before);
+        expect_sound(dir, "x.adf");
+    }
+}
+
 namespace {
 // Eight runs at once write archive files of the same DFS names into one folder,
 // each answering the name-clash question with "rename existing file": the old

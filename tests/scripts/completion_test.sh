@@ -98,10 +98,13 @@ expect_line 'games games.$_ELITE games.ssd' 'vasket -check two.dsd:0 ga'
 expect_line 'games games.$_ELITE games.ssd' 'vasket -c ga'
 expect_line '' 'vasket -mput beeb.mmb:'
 
-# An ADFS image where the command reads it, never as the image of one that changes a DFS image.
+# An ADFS image where the command reads or changes one, never as the image of
+# one that changes only a DFS image.
 expect_line 'disc.ADL' 'vasket -crc dis'
 expect_line 'disc.ADL' 'vasket -check games.ssd dis'
-expect_line '' 'vasket -d dis'
+expect_line 'disc.ADL' 'vasket -d dis'
+expect_line 'disc.ADL' 'vasket -cdir dis'
+expect_line '' 'vasket -40 dis'
 expect_line '' 'vasket -mput dis'
 expect_line 'disc.ADL' 'vasket -a games.ssd dis'
 expect_line 'disc.ADL' 'vasket -type dis'
@@ -112,7 +115,7 @@ expect '-s -s# -splitds' -s
 expect '-icrc -interss' -i
 expect '-max -mdrive -mextend -mget -min -mlock -mnew -mput -mrecat -mrestore -mrm -munlock' -m
 expect '-mlock' -ml
-expect '-c -check -crc' -c
+expect '-c -cdir -check -crc' -c
 expect 'games games.$_ELITE games.ssd' -json ga
 expect '-V' -V
 expect '' games

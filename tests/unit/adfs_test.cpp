@@ -16,21 +16,11 @@
 #include "adfs/free_space_map.h"
 #include "host/image_side.h"
 #include "support/adfs_builder.h"
+#include "unit/adfs_bytes.h"
 
 namespace {
 using sector = std::array<std::uint8_t, 256>;
 
-vasket::adfs_disc read_bytes(const std::string& img)
-{
-    return vasket::read_adfs_disc(
-        [&img](long offset, std::span<std::uint8_t> into) {
-            std::size_t n = 0;
-            for (; n < into.size() && offset + static_cast<long>(n) < static_cast<long>(img.size()); ++n)
-                into[n] = static_cast<std::uint8_t>(img[static_cast<std::size_t>(offset) + n]);
-            return n;
-        },
-        static_cast<long>(img.size()));
-}
 } // namespace
 
 // Hand-summed: the carry of an addition goes into the next one, the last carry is dropped.
