@@ -28,8 +28,8 @@
 
 namespace {
 
-struct run_spec {
-    run_spec(std::vector<std::string> a, std::string in = "") : args(std::move(a)), input(std::move(in)) {}
+struct run_order {
+    run_order(std::vector<std::string> a, std::string in = "") : args(std::move(a)), input(std::move(in)) {}
     std::vector<std::string> args;
     std::string input; // the whole of standard input
 };
@@ -55,7 +55,7 @@ std::string slurp(const std::string& path)
 
 // Forks the run; it waits to exec until the pipe `gate` (its read end, then its
 // write end, which the child closes) gives end of file; {-1, -1}: at once.
-started_run start_run(const scratch_dir& dir, const run_spec& spec, int k, std::array<int, 2> gate = {-1, -1})
+started_run start_run(const scratch_dir& dir, const run_order& order, int k, std::array<int, 2> gate = {-1, -1})
 {
     started_run r;
     const std::string in_path = dir.outside("in." + std::to_string(k));
@@ -63,11 +63,11 @@ started_run start_run(const scratch_dir& dir, const run_spec& spec, int k, std::
     r.err_path = dir.outside("err." + std::to_string(k));
     {
         std::FILE* in = std::fopen(in_path.c_str(), "wb");
-        std::fwrite(spec.input.data(), 1, spec.input.size(), in);
+        std::fwrite(order.input.data(), 1, order.input.size(), in);
         std::fclose(in);
     }
     std::vector<std::string> store{vasket_binary()};
-    store.insert(store.end(), spec.args.begin(), spec.args.end());
+    store.insert(store.end(), order.args.begin(), order.args.end());
     std::vector<char*> argv;
     for (std::string& a : store)
         argv.push_back(a.data());
@@ -118,14 +118,14 @@ bool still_running(const started_run& r)
 }
 
 // Starts every run, releases them together, and waits for all.
-std::vector<outcome> run_together(const scratch_dir& dir, const std::vector<run_spec>& specs)
+std::vector<outcome> run_together(const scratch_dir& dir, const std::vector<run_order>& orders)
 {
     std::array<int, 2> gate{};
     if (pipe2(gate.data(), O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::vector<started_run> runs;
-    for (std::size_t k = 0; k < specs.size(); ++k) {
-        runs.push_back(start_run(dir, specs[k], static_cast<int>(k), gate));
+    for (std::size_t k = 0; k < orders.size(); ++k) {
+        runs.push_back(start_run(dir, orders[k], static_cast<int>(k), gate));
     }
     close(gate[0]);
     close(gate[1]);
@@ -241,7 +241,7 @@ TEST(ManyRuns, ThirtyAddsAtOnceKeepEveryFile)
         if (round % 2 == 1) {
             ASSERT_EQ(run_vasket(dir, {"-new", image}).status, 0);
         }
-        std::vector<run_spec> runs;
+        std::vector<run_order> runs;
         for (int k = 0; k < 30; ++k)
             runs.push_back({{"-a", image, numbered("F", k)}});
         const std::vector<outcome> done = run_together(dir, runs);
@@ -274,7 +274,7 @@ TEST(ManyRuns, ThirtyRemovalsOrLocksAtOnceAllTakeEffect)
         for (int round = 0; round < 10; ++round) {
             const std::string image = "r" + std::to_string(round) + ".ssd";
             dir.write(image, image_with(numbered_files("F", 30)));
-            std::vector<run_spec> runs;
+            std::vector<run_order> runs;
             for (int k = 0; k < 30; ++k)
                 runs.push_back({{c.option, image, numbered("F", k)}});
             const std::vector<outcome> done = run_together(dir, runs);
@@ -308,7 +308,7 @@ TEST(ManyRuns, AddsRemovalsTitlesAndCompactionsAtOnce)
     for (int round = 0; round < 10; ++round) {
         const std::string image = "r" + std::to_string(round) + ".ssd";
         dir.write(image, image_with(numbered_files("D", 10)));
-        std::vector<run_spec> runs;
+        std::vector<run_order> runs;
         for (int k = 0; k < 10; ++k) {
             runs.push_back({{"-a", image, numbered("A", k)}});
             runs.push_back({{"-d", image, numbered("D", k)}});
@@ -351,7 +351,7 @@ TEST(ManyRuns, CompactionRacingAddsLosesNoFileAdded)
         // Gaps for -min to close: every other file of 10 removed.
         dir.write(image, image_with(numbered_files("G", 10)));
         ASSERT_EQ(run_vasket(dir, {"-d", image, "G00", "G02", "G04", "G06", "G08"}).status, 0);
-        std::vector<run_spec> runs;
+        std::vector<run_order> runs;
         for (int k = 0; k < 15; ++k) {
             runs.push_back({{"-a", image, numbered("A", k)}});
             runs.push_back({{"-min", image}});
@@ -381,7 +381,7 @@ TEST(ManyRuns, BothSidesOfADoubleSidedImageAtOnce)
     for (int round = 0; round < 10; ++round) {
         const std::string image = "r" + std::to_string(round) + ".dsd";
         ASSERT_EQ(run_vasket(dir, {"-new", image}).status, 0);
-        std::vector<run_spec> runs;
+        std::vector<run_order> runs;
         for (int k = 0; k < 15; ++k) {
             runs.push_back({{"-a", image + ":0", numbered("S", k)}});
             runs.push_back({{"-a", image + ":2", numbered("T", k)}});
@@ -411,7 +411,7 @@ TEST(ManyRuns, MmbSlotsFilledAndRetitledAtOnce)
     constexpr std::size_t slot_bytes = 204800;
     scratch_dir dir;
     ASSERT_EQ(run_vasket(dir, {"-mnew", "m.mmb"}).status, 0);
-    std::vector<run_spec> puts;
+    std::vector<run_order> puts;
     std::vector<std::string> sources;
     for (int n = 0; n < 100; ++n) {
         const std::string source = "i" + std::to_string(n) + ".ssd";
@@ -438,7 +438,7 @@ TEST(ManyRuns, MmbSlotsFilledAndRetitledAtOnce)
     }
 
     // With them, each drive's start-up image: the four share the table's first 8 bytes.
-    std::vector<run_spec> titles;
+    std::vector<run_order> titles;
     for (int n = 0; n < 50; ++n)
         titles.push_back({{"-title", "m.mmb:" + std::to_string(n), numbered("NEW", n)}});
     for (int d = 0; d < 4; ++d)
@@ -477,7 +477,7 @@ TEST(ManyRuns, MmbFileGrownRetitledAndFilledAtOnce)
         stale.replace(16 * (n + 1), 12, std::string("STALE\0\0\0\0\0\0\0", 12));
     dir.write("m.mmb", stale);
 
-    std::vector<run_spec> runs{{{"-mextend", "m.mmb", "2"}}};
+    std::vector<run_order> runs{{{"-mextend", "m.mmb", "2"}}};
     for (int n = 0; n < 30; ++n) {
         const std::string source = "i" + std::to_string(n) + ".ssd";
         dir.write(source, image_with({{'$', "F", 0, 0, bytes_of(n)}}, numbered("IMG", n)));
@@ -538,7 +538,7 @@ TEST(ManyRuns, ARunWaitsForALockHeldOnItsImage)
         const int fd = open(dir.at("x.ssd").c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(flock(fd, c.lock), 0);
-        const started_run run = start_run(dir, run_spec(c.args), 0);
+        const started_run run = start_run(dir, run_order(c.args), 0);
         if (c.waits) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             EXPECT_TRUE(still_running(run)) << c.args[0];
@@ -577,7 +577,7 @@ TEST(ManyRuns, ARunThatWaitedForAReplacedImageWorksOnTheNewOne)
         const int fd = open(dir.at("x.ssd").c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(flock(fd, LOCK_EX), 0);
-        const started_run run = start_run(dir, run_spec(args), 0);
+        const started_run run = start_run(dir, run_order(args), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         dir.write("x.new", new_image);
         ASSERT_EQ(std::rename(dir.at("x.new").c_str(), dir.at("x.ssd").c_str()), 0);
@@ -615,7 +615,7 @@ TEST(ManyRuns, TwoExtractionsIntoOneFolderWriteNoFileOverAnother)
         for (int k = 0; k < 31; ++k)
             skips += "s\n";
         const std::vector<outcome> done =
-            run_together(dir, {run_spec({"-es", "a.ssd"}, skips), run_spec({"-es", "b.ssd"}, skips)});
+            run_together(dir, {run_order({"-es", "a.ssd"}, skips), run_order({"-es", "b.ssd"}, skips)});
         int asked = 0;
         for (const outcome& o : done) {
             EXPECT_EQ(o.err, "");
@@ -650,7 +650,7 @@ TEST(ManyRuns, ExtractionsIntoNewFoldersTakeAFolderEach)
     for (int round = 0; round < 10; ++round) {
         scratch_dir dir;
         dir.write("a.ssd", image_with(files));
-        const std::vector<run_spec> runs(4, run_spec({"-ed", "a.ssd"}));
+        const std::vector<run_order> runs(4, run_order({"-ed", "a.ssd"}));
         for (const outcome& o : run_together(dir, runs)) {
             EXPECT_EQ(o.status, 0) << o.out;
             EXPECT_EQ(o.out.find("overwrite/rename"), std::string::npos) << o.out;
@@ -676,7 +676,7 @@ TEST(ManyRuns, AdfsAddsDirectoriesAndCompactionsAtOnce)
         write_archive(dir, numbered("F", k), 300 + k);
     for (int round = 0; round < 5; ++round) {
         const std::string image = "r" + std::to_string(round) + ".adf";
-        std::vector<run_spec> runs;
+        std::vector<run_order> runs;
         for (int k = 0; k < 12; ++k) {
             runs.push_back({{"-a", image, numbered("F", k)}});
             if (k % 3 == 0) {
@@ -726,7 +726,7 @@ TEST(ManyRuns, AnAdfsChangeWaitsForALockHeldOnItsDisc)
         const int fd = open(dir.at("x.adf").c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(flock(fd, LOCK_EX), 0);
-        const started_run run = start_run(dir, run_spec(args), 0);
+        const started_run run = start_run(dir, run_order(args), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(still_running(run));
         EXPECT_TRUE(dir.read("x.adf") == before);
@@ -755,7 +755,7 @@ TEST(ManyRuns, PairsWrittenIntoOneFolderAtOnceKeepTheirInfo)
     for (const std::string option : {"-es", "-y", "-x"}) {
         SCOPED_TRACE(option);
         scratch_dir dir;
-        std::vector<run_spec> specs;
+        std::vector<run_order> orders;
         for (int i = 0; i < runs; ++i) {
             std::vector<std::string> args = {option};
             std::vector<test_file> files;
@@ -775,11 +775,11 @@ TEST(ManyRuns, PairsWrittenIntoOneFolderAtOnceKeepTheirInfo)
             std::string answers;
             for (int q = 0; q < per_run; ++q)
                 answers += "e\nR" + std::to_string(i) + "x" + std::to_string(q) + "\n";
-            specs.emplace_back(args, answers);
+            orders.emplace_back(args, answers);
         }
         if (option == "-x")
             dir.write("__CATALOG__", "");
-        for (const outcome& o : run_together(dir, specs))
+        for (const outcome& o : run_together(dir, orders))
             EXPECT_EQ(o.status, 0) << o.out << o.err;
 
         // Every file of every run, once; for each the info file's or the line's CRC.
@@ -818,7 +818,7 @@ TEST(ManyRuns, CatalogueTextsSplitIntoOneFolderAtOnceKeepEveryLine)
     constexpr int runs = 8;
     constexpr int per_run = 10;
     scratch_dir dir;
-    std::vector<run_spec> specs;
+    std::vector<run_order> orders;
     for (int i = 0; i < runs; ++i) {
         std::string text;
         std::string answers;
@@ -827,9 +827,9 @@ TEST(ManyRuns, CatalogueTextsSplitIntoOneFolderAtOnceKeepEveryLine)
             answers += "e\nR" + std::to_string(i) + "x" + std::to_string(k) + ".inf\n";
         }
         dir.write("cat" + std::to_string(i), text);
-        specs.emplace_back(std::vector<std::string>{"-s", "cat" + std::to_string(i)}, answers);
+        orders.emplace_back(std::vector<std::string>{"-s", "cat" + std::to_string(i)}, answers);
     }
-    for (const outcome& o : run_together(dir, specs))
+    for (const outcome& o : run_together(dir, orders))
         EXPECT_EQ(o.status, 0) << o.out << o.err;
     // Each info file's load and execution address say which line it is.
     std::map<std::string, int> lines;
@@ -858,7 +858,7 @@ TEST(ManyRuns, TwoTextsOfOneProgramNameWriteNoFileOverAnother)
         dir.write("P.bas", "10 PRINT \"BAS\"\n");
         dir.write("P.txt", "10 PRINT \"TXT\"\n20 END\n");
         const std::vector<outcome> done =
-            run_together(dir, {run_spec({"-txt2bas", "P.bas"}, "s\n"), run_spec({"-txt2bas", "P.txt"}, "s\n")});
+            run_together(dir, {run_order({"-txt2bas", "P.bas"}, "s\n"), run_order({"-txt2bas", "P.txt"}, "s\n")});
         int asked = 0;
         for (const outcome& o : done)
             asked += o.out.find("overwrite/rename") != std::string::npos ? 1 : 0;
@@ -878,7 +878,7 @@ TEST(ManyRuns, ProgramsOfOneNameAtOnceKeepTheirInfoFiles)
     constexpr int programs = 30;
     for (int round = 0; round < 30; ++round) {
         scratch_dir dir;
-        std::vector<run_spec> specs;
+        std::vector<run_order> orders;
         for (const std::string suffix : {".bas", ".txt"}) {
             std::vector<std::string> args = {"-txt2bas"};
             std::string answers;
@@ -887,9 +887,9 @@ TEST(ManyRuns, ProgramsOfOneNameAtOnceKeepTheirInfoFiles)
                 args.push_back(numbered("P", k) + suffix);
                 answers += "e\nR" + suffix.substr(1) + std::to_string(k) + "\n";
             }
-            specs.emplace_back(args, answers);
+            orders.emplace_back(args, answers);
         }
-        for (const outcome& o : run_together(dir, specs))
+        for (const outcome& o : run_together(dir, orders))
             EXPECT_EQ(o.status, 0) << o.out << o.err;
         std::vector<std::string> args = {"-icrc"};
         for (const std::string& name : dir.files())
