@@ -283,7 +283,7 @@ directory_entry subdirectory_entry(const std::string& name, long start)
 
 // ---- Compaction.
 
-compaction_plan plan_adfs_compaction(const adfs_disc& disc)
+compaction_plan plan_adfs_compaction(const adfs_disc& disc, long track_sectors)
 {
     compaction_plan plan;
     plan.new_starts.resize(disc.tree.size());
@@ -304,14 +304,71 @@ compaction_plan plan_adfs_compaction(const adfs_disc& disc)
         }
     }
     std::ranges::stable_sort(plan.moves, {}, [](const compaction_move& m) { return m.from; });
-    long next = plan.end_sector;
+    const long first = plan.end_sector;
+    const auto crosses = [&](long at) {
+        return track_sectors > 0 && at % track_sectors + adfs::directory_sectors > track_sectors;
+    };
+    // The order things are laid in: that of their old starts, a directory
+    // that would cross a track's end waiting for the files after it.
+    std::vector<compaction_move*> order;
+    std::vector<compaction_move*> waiting;
+    long next = first;
+    const auto put = [&](compaction_move* m) {
+        order.push_back(m);
+        next += m->sectors;
+    };
     for (compaction_move& m : plan.moves) {
+        if (m.directory && (!waiting.empty() || crosses(next))) {
+            waiting.push_back(&m);
+            continue;
+        }
+        put(&m);
+        while (!waiting.empty() && !crosses(next)) {
+            put(waiting.front());
+            waiting.erase(waiting.begin());
+        }
+    }
+    // A directory still waiting goes in at the latest place where it fits
+    // and every directory after it, 5 sectors on, still does.
+    std::vector<compaction_move*> unplaced;
+    for (compaction_move* w : waiting) {
+        std::vector<long> at(order.size() + 1, first);
+        for (std::size_t k = 0; k < order.size(); ++k)
+            at[k + 1] = at[k] + order[k]->sectors;
+        bool placed = false;
+        for (std::size_t i = order.size() + 1; i-- > 0;) {
+            if (i < order.size() && order[i]->directory && crosses(at[i] + adfs::directory_sectors))
+                break;
+            if (!crosses(at[i])) {
+                order.insert(order.begin() + static_cast<long>(i), w);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed)
+            unplaced.push_back(w);
+    }
+    next = first;
+    const auto lay = [&](compaction_move& m) {
         m.to = next;
         next += m.sectors;
         if (m.directory)
             plan.new_directory_sector[static_cast<std::size_t>(m.tree_index)] = m.to;
+    };
+    for (compaction_move* m : order)
+        lay(*m);
+    for (compaction_move* m : unplaced) {
+        if (crosses(next)) {
+            const long gap = track_sectors - next % track_sectors;
+            plan.gaps.push_back({next, gap});
+            next += gap;
+        }
+        lay(*m);
     }
     plan.end_sector = next;
+    // A disc too full for the gaps is laid end to end.
+    if (!plan.gaps.empty() && plan.end_sector > disc.map.sectors)
+        return plan_adfs_compaction(disc, 0);
     // Each entry's new start: its directory's, or its file's.
     for (std::size_t d = 0; d < disc.tree.size(); ++d) {
         const adfs_directory& dir = disc.tree[d];
@@ -351,7 +408,7 @@ std::vector<std::uint8_t> compacted_disc(const sector_bytes& sector, long bytes,
     std::copy_n(sector(0), adfs::sector_size, s0.begin());
     std::copy_n(sector(1), adfs::sector_size, s1.begin());
     free_space_map map = disc.map;
-    map.runs.clear();
+    map.runs = plan.gaps;
     if (plan.end_sector < disc.map.sectors)
         map.runs.push_back({plan.end_sector, disc.map.sectors - plan.end_sector});
     encode_map(map, s0, s1);

@@ -104,7 +104,11 @@ directory_entry subdirectory_entry(const std::string& name, long start);
 
 // Where each thing of the tree goes when the disc is laid end to end: $ stays
 // at sector 2, every other directory and every file follows in the order of
-// their old start sectors, so that each moves down or stays.
+// their old start sectors. On a disc whose tracks lie apart in its file, a
+// directory that would cross a track's end waits for the files after it, or
+// goes in before files laid earlier, so that each later change of it is one
+// write; where neither way fits it, the sectors up to the track's end stay
+// free, a run of their own.
 struct compaction_move {
     long from = 0;        // old start sector
     long to = 0;          // new start sector
@@ -120,18 +124,20 @@ struct compaction_plan {
     // Per directory of the tree, per entry: its new start sector.
     std::vector<std::vector<long>> new_starts;
     std::vector<long> new_directory_sector;      // per directory of the tree
+    std::vector<free_run> gaps;                  // left free before a directory
     long end_sector = adfs::root_sector + adfs::directory_sectors; // the first sector after the last thing
 };
 
 // The plan for a disc read whole: every directory read, nothing past the disc.
-compaction_plan plan_adfs_compaction(const adfs_disc& disc);
+// `track_sectors` as for allocate_within_track.
+compaction_plan plan_adfs_compaction(const adfs_disc& disc, long track_sectors = 0);
 
 // A directory's block with the start sectors of `plan` in its entries and its
 // parent's new start sector; the sequence number stays.
 void apply_compaction(directory_block& dir, const compaction_plan& plan, const adfs_disc& disc, int tree_index);
 
-// The whole disc laid out by `plan`: the map with one free run after the last
-// thing (its other bytes as they were), each directory moved with its new
+// The whole disc laid out by `plan`: the map with the plan's gaps and one free
+// run after the last thing (its other bytes as they were), each directory moved with its new
 // start sectors, each file's sectors moved; every other byte zero. `sector`
 // gives the 256 bytes of a sector of the disc as it was, `bytes` is how many
 // the image holds.

@@ -448,12 +448,16 @@ void adfs_compact(const image_name& name)
     const adfs_image reading(image);
     const adfs_disc& disc = reading.disc();
     refuse_damage(disc, disk);
-    const compaction_plan plan = plan_adfs_compaction(disc);
+    const compaction_plan plan = plan_adfs_compaction(disc, reading.track_sectors());
     const long disc_end = disc.map.sectors;
     const bool in_place = std::ranges::all_of(plan.moves, [](const compaction_move& m) { return m.from == m.to; });
-    const bool one_run_at_end = disc.map.runs.size() == 1 && disc.map.runs[0].start == plan.end_sector &&
-                                disc.map.runs[0].length == disc_end - plan.end_sector;
-    if (in_place && (one_run_at_end || (disc.map.runs.empty() && plan.end_sector == disc_end)))
+    std::vector<free_run> runs_after = plan.gaps;
+    if (plan.end_sector < disc_end)
+        runs_after.push_back({plan.end_sector, disc_end - plan.end_sector});
+    std::vector<free_run> runs_now = disc.map.runs;
+    std::ranges::stable_sort(runs_now, {}, &free_run::start);
+    const auto same_run = [](const free_run& a, const free_run& b) { return a.start == b.start && a.length == b.length; };
+    if (in_place && std::ranges::equal(runs_now, runs_after, same_run))
         return;
 
     // The whole file in one read; the disc's sectors taken from it as the side

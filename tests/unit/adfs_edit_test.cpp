@@ -318,3 +318,51 @@ TEST(AdfsCompaction, AFragmentedTreeIsLaidOutAsTheBuilderLaysItEndToEnd)
         EXPECT_EQ(text_of(dir), text_of(block_at(packed, after.tree[d].sector))) << before.tree[d].full_name;
     }
 }
+
+// On a disc whose tracks lie apart in its file (L: 16 sectors), a directory
+// laid across a track's end would take two writes at every later change, and
+// a run killed between them leaves it broken: each directory stays within a
+// track, a file laid before or after it taking the place, and where none can,
+// the sectors before the next track stay a free run of their own.
+TEST(AdfsCompaction, NoDirectoryIsLaidAcrossATrackEnd)
+{
+    struct case_ {
+        const char* what;
+        std::vector<adfs_test_entry> root;
+        std::vector<std::pair<long, long>> runs; // of the map after
+    };
+    const auto games = [] {
+        adfs_test_entry d = adfs_dir("GAMES", {}, "GAMES");
+        d.at = 100;
+        return d;
+    };
+    const std::vector<case_> cases{
+        {"a file after it takes the place",
+         {adfs_file("A", 0, 0, std::string(5 * 256, 'a'), "WR", 20), games(),
+          adfs_file("Z", 0, 0, std::string(8 * 256, 'b'), "WR", 200)},
+         {{7 + 5 + 8 + 5, 640 - 25}}},
+        {"nothing after it: it goes in before the file",
+         {adfs_file("A", 0, 0, std::string(5 * 256, 'a'), "WR", 20), games()},
+         {{7 + 5 + 5, 640 - 17}}},
+        {"directories only: a free run up to the track's end",
+         {adfs_dir("D1", {}, "D1"), games()},
+         {{12, 4}, {21, 640 - 21}}},
+    };
+    for (const case_& c : cases) {
+        const std::string img = adfs_image(adfs_test_disc{640, 0, "$", c.root});
+        const vasket::adfs_disc before = read_whole(img);
+        ASSERT_TRUE(before.problems.empty()) << c.what << ": " << before.problems.front();
+        const vasket::compaction_plan plan = vasket::plan_adfs_compaction(before, 16);
+        for (const vasket::compaction_move& m : plan.moves) {
+            if (m.directory) {
+                EXPECT_LE(m.to % 16 + 5, 16) << c.what << ": " << m.name << " at " << m.to;
+            }
+        }
+        const std::vector<std::uint8_t> after = vasket::compacted_disc(
+            [&](long n) { return reinterpret_cast<const std::uint8_t*>(img.data()) + n * 256; },
+            static_cast<long>(img.size()), before, plan);
+        const vasket::adfs_disc laid = read_whole(std::string(after.begin(), after.end()));
+        EXPECT_TRUE(laid.problems.empty()) << c.what << ": " << laid.problems.front();
+        EXPECT_EQ(runs_of(laid.map), c.runs) << c.what;
+    }
+}
