@@ -382,6 +382,7 @@ void adfs_delete(const image_name& name, const std::vector<std::string>& list)
 
 void make_directories(int argc, char* argv[], int options)
 {
+    require_arguments(argc, options, 2);
     const std::string given = argument_or_ask(argc, argv, options, 1, "Name of the bbc disk image?", 50);
     std::string refusal;
     const image_name name = parse_image_name(given, refusal);

@@ -382,7 +382,7 @@ TEST(CatalogueEdit, WithoutTheImageNameTheUsageLineComesBeforeAnyQuestion)
     } cases[] = {
         {"-title", "Usage: vasket -title IMAGE TEXT\n"},        {"-opt", "Usage: vasket -opt IMAGE N\n"},
         {"-lock", "Usage: vasket -lock IMAGE DFSNAME...\n"},    {"-unlock", "Usage: vasket -unlock IMAGE DFSNAME...\n"},
-        {"-ren", "Usage: vasket -ren IMAGE OLD NEW\n"},
+        {"-ren", "Usage: vasket -ren IMAGE OLD NEW\n"},           {"-cdir", "Usage: vasket -cdir IMAGE ADFSNAME...\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
