@@ -1,5 +1,7 @@
 #include "adfs/adfs_filing_system.h"
 
+#include <algorithm>
+
 #include "adfs/adfs_names.h"
 #include "archive/host_names.h"
 #include "dfs/check.h"
@@ -8,13 +10,13 @@
 namespace vasket {
 
 namespace {
-disc_entry interface_entry(const adfs_directory& d, const std::vector<std::string>& parts, const directory_entry& e)
+// The entry as the tree holds it: its own name and its directory, its full
+// name made only when asked for.
+disc_entry interface_entry(int directory, const directory_entry& e)
 {
     disc_entry i;
-    i.name = adfs_full_name(d.full_name, e.name);
-    i.parts.reserve(parts.size() + 1);
-    i.parts.assign(parts.begin(), parts.end());
-    i.parts.push_back(e.name);
+    i.leaf = e.name;
+    i.in_directory = directory;
     i.loadaddress = e.loadaddress;
     i.execaddress = e.execaddress;
     i.length = e.length;
@@ -35,27 +37,30 @@ adfs_filing_system::adfs_filing_system(image_side& side) : filing_system(side)
     fields_.bootoption = disc_.map.bootoption;
     fields_.free_sectors = disc_.map.free_sectors();
 
-    // Each directory's names from the top, for the host names of its entries.
-    std::vector<std::vector<std::string>> parts(disc_.tree.size());
+    // Each directory's own name, for the host names of the entries below it.
+    leaves_.assign(disc_.tree.size(), "$");
     tree_.reserve(disc_.tree.size());
     for (std::size_t n = 0; n < disc_.tree.size(); ++n) {
         const adfs_directory& d = disc_.tree[n];
-        if (d.parent < 0)
-            parts[n] = {"$"};
         disc_directory shown;
         shown.name = d.full_name;
         shown.title = d.title;
         shown.unread = d.unread;
         shown.entries.reserve(d.entries.size());
         for (std::size_t k = 0; k < d.entries.size(); ++k) {
-            shown.entries.push_back(interface_entry(d, parts[n], d.entries[k]));
+            shown.entries.push_back(interface_entry(static_cast<int>(n), d.entries[k]));
             if (const int sub = d.subdirectories[k]; sub >= 0)
-                parts[static_cast<std::size_t>(sub)] = shown.entries.back().parts;
+                leaves_[static_cast<std::size_t>(sub)] = d.entries[k].name;
         }
         tree_.push_back(std::move(shown));
     }
     if (disc_.root)
         fields_.title = disc_.tree.front().title;
+}
+
+std::string adfs_filing_system::full_name(const disc_entry& e) const
+{
+    return adfs_full_name(tree_[static_cast<std::size_t>(e.in_directory)].name, e.leaf);
 }
 
 std::vector<std::string> adfs_filing_system::problems() const
@@ -76,10 +81,14 @@ std::string adfs_filing_system::refusal(const std::string& file) const
 
 std::optional<std::string> adfs_filing_system::host_name(const disc_entry& e, bool no_bbc_dir) const
 {
-    // Each name becomes a host name of its own, one folder below the other.
+    // Each name becomes a host name of its own, one folder below the other:
+    // the directories' from the top, then the entry's.
+    std::vector<const std::string*> names{&e.leaf};
+    for (int at = e.in_directory; at >= 0; at = disc_.tree[static_cast<std::size_t>(at)].parent)
+        names.push_back(&leaves_[static_cast<std::size_t>(at)]);
     std::string host;
-    for (std::size_t n = no_bbc_dir ? 1 : 0; n < e.parts.size(); ++n) {
-        const std::string part = host_safe_name(e.parts[n]);
+    for (std::size_t n = names.size() - (no_bbc_dir ? 1 : 0); n-- > 0;) {
+        const std::string part = host_safe_name(*names[n]);
         if (part.empty())
             return std::nullopt;
         host += (host.empty() ? "" : "/") + part;
@@ -91,15 +100,17 @@ std::function<bool(const disc_entry&)> adfs_filing_system::selection(const std::
 {
     // A name or pattern selects the files it names and every file below a
     // directory it names.
-    return [list](const disc_entry& e) {
-        std::string above;
-        for (const std::string& part : e.parts) {
-            above = above.empty() ? part : adfs_full_name(above, part);
-            for (const std::string& argument : list)
-                if (adfs_name_matches(argument, above))
-                    return true;
-        }
-        return false;
+    return [this, list](const disc_entry& e) {
+        const auto names = [&list](const std::string& full_name) {
+            return std::ranges::any_of(list, [&](const std::string& a) { return adfs_name_matches(a, full_name); });
+        };
+        std::vector<int> above;
+        for (int at = e.in_directory; at >= 0; at = disc_.tree[static_cast<std::size_t>(at)].parent)
+            above.push_back(at);
+        for (auto at = above.rbegin(); at != above.rend(); ++at)
+            if (names(tree_[static_cast<std::size_t>(*at)].name))
+                return true;
+        return names(full_name(e));
     };
 }
 
@@ -126,7 +137,7 @@ void adfs_filing_system::list_columns(std::FILE* out, const disc_entry& e) const
     // A name has at most 10 characters and the access letters at most 5.
     std::array<char, 64> line;
     line.fill(' ');
-    const std::string& name = e.parts.back();
+    const std::string& name = e.leaf;
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 10), line.begin());
     std::size_t at = 10;
     for (const std::uint32_t value : {e.loadaddress, e.execaddress, e.length}) {

@@ -20,6 +20,7 @@ public:
     std::optional<std::string> host_name(const disc_entry& e, bool no_bbc_dir) const override;
     std::function<bool(const disc_entry&)> selection(const std::vector<std::string>& list) const override;
     std::string shown_argument(const std::string& argument) const override;
+    std::string full_name(const disc_entry& e) const override;
 
     void list_head(std::FILE* out, const disc_directory& d) const override;
     void list_columns(std::FILE* out, const disc_entry& e) const override;
@@ -31,6 +32,7 @@ private:
     adfs_disc disc_;
     disc_fields fields_;
     std::vector<disc_directory> tree_;
+    std::vector<std::string> leaves_; // each directory's own name, by its index in the tree
 };
 
 } // namespace vasket

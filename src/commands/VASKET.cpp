@@ -168,7 +168,7 @@ void read_entry(filing_system& disc, const disc_entry& e,
                 const std::function<void(std::span<const std::uint8_t>)>& consumer)
 {
     if (!disc.read_file(e, consumer))
-        fail("unexpected end of the diskimage at file %s\n\n", e.name.c_str());
+        fail("unexpected end of the diskimage at file %s\n\n", disc.full_name(e).c_str());
 }
 
 // The folders a host name below the prefix lies in, each made once; one that
@@ -275,7 +275,7 @@ bool extract_entry(filing_system& disc, const disc_entry& e, const settings& s, 
     if (s.info) {
         std::uint16_t crc = 0;
         read_entry(disc, e, [&crc](std::span<const std::uint8_t> bytes) { crc = bbc_crc(crc, bytes); });
-        const std::string line = extraction_form(e.name, e.loadaddress, e.execaddress, e.locked, crc);
+        const std::string line = extraction_form(disc.full_name(e), e.loadaddress, e.execaddress, e.locked, crc);
         const replace_result info = write_replacing(info_naam, byte_file::mode::text_create, [&line](byte_file& out) {
             say_to(out.get_stream(), "%s", line.c_str());
         });
@@ -342,7 +342,7 @@ bool catalogue_pass(filing_system& disc, const settings& s, extraction& x, std::
             if (s.bcrc && !e.directory) {
                 const std::optional<std::uint16_t> found = crcs[static_cast<std::size_t>(rfiles - 1)];
                 if (!found)
-                    fail("unexpected end of the diskimage at file %s\n\n", e.name.c_str());
+                    fail("unexpected end of the diskimage at file %s\n\n", disc.full_name(e).c_str());
                 crc = *found;
             }
 

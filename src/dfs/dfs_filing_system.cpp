@@ -11,7 +11,7 @@ disc_entry dfs_disc_entry(const catalogue_entry& e)
 {
     disc_entry d;
     d.name = bbcfile_naam(e);
-    d.parts = {std::string(1, e.directory), e.name};
+    d.leaf = e.name;
     d.loadaddress = e.loadaddress;
     d.execaddress = e.execaddress;
     d.length = e.length;

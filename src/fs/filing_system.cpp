@@ -79,8 +79,10 @@ std::vector<disc_entry> filing_system::files() const
     std::vector<disc_entry> all;
     for (const disc_directory& d : tree())
         for (const disc_entry& e : d.entries)
-            if (!e.directory)
+            if (!e.directory) {
                 all.push_back(e);
+                all.back().name = full_name(e);
+            }
     return all;
 }
 

@@ -19,10 +19,13 @@ namespace vasket {
 
 // One file or directory of a disc.
 struct disc_entry {
-    std::string name;                // the full name: "$.ELITE", "B.GAME", "$.GAMES.ELITE"
+    std::string name;                // the full name: "$.ELITE", "B.GAME", "$.GAMES.ELITE"; empty in
+                                     // the tree of a filing system that makes it from the directory's
+                                     // (see full_name), so that a deep tree keeps each name once
     std::string whole_name;          // the name with every byte the disc stores, where that
                                      // differs from `name` (a DFS name cut at a zero byte)
-    std::vector<std::string> parts;  // the names it is made of, from the top: $, GAMES, ELITE
+    std::string leaf;                // its own name, the last of its full name: ELITE
+    int in_directory = 0;            // the index in the tree of the directory that holds it
     std::uint32_t loadaddress = 0;
     std::uint32_t execaddress = 0;
     std::uint32_t length = 0;
@@ -92,7 +95,11 @@ public:
     // the image cuts short.
     virtual std::vector<std::optional<std::uint16_t>> file_crcs();
 
-    // Every file of the tree (no directories), in listing order, and how many.
+    // The entry's full name, made where the tree does not hold it.
+    virtual std::string full_name(const disc_entry& e) const { return e.name; }
+
+    // Every file of the tree (no directories), in listing order, each with its
+    // full name, and how many.
     std::vector<disc_entry> files() const;
     int file_count() const;
 

@@ -5,6 +5,11 @@
 // change a DFS image.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -374,4 +379,55 @@ TEST(AdfsShow, TypeTakesFullNamesAndPatternsPerPart)
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.out, "File $.ELITE\n" + std::string(600, 'e') + "\n\nFile $.ZAP\n123456789\n\nFile $.BASIC.PROG\nabc\n");
     EXPECT_EQ(run_vasket(dir, {"-list", "t.adf", "ZAP"}).out, "File $.ZAP is not a BASIC program\n");
+}
+
+// The most memory a run of the binary in `dir` took, in kilobytes; its output
+// goes nowhere.
+long peak_kilobytes(const scratch_dir& dir, const std::vector<std::string>& args)
+{
+    std::vector<std::string> words{vasket_binary()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(dir.path().c_str()) != 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 127)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// An L disc that is a chain of directories, each below the one before: every
+// name of the tree is long, and the tree must still take room for each name
+// once, not for every directory above it again.
+TEST(AdfsListing, AChainOfDirectoriesAcrossTheWholeDiscIsReadInLittleMemory)
+{
+    adfs_test_entry below = adfs_dir("ZDIR", {});
+    for (int depth = 0; depth < 510; ++depth) {
+        std::vector<adfs_test_entry> entries;
+        for (int n = 0; n < 46; ++n)
+            entries.push_back(adfs_file(std::string("F") + char('A' + n / 10) + char('0' + n % 10), 0, 0, ""));
+        entries.push_back(std::move(below));
+        below = adfs_dir("ZDIR", std::move(entries));
+    }
+    adfs_test_disc disc;
+    disc.sectors = 2560;
+    disc.root = std::move(below.entries);
+    scratch_dir dir;
+    dir.write("chain.adl", adfs_l_file(adfs_image(disc)));
+    for (const char* word : {"-c", "-crc", "-check"}) {
+        SCOPED_TRACE(word);
+        const long peak = peak_kilobytes(dir, {word, "chain.adl"});
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, 64 * 1024);
+    }
 }
