@@ -351,7 +351,7 @@ bool catalogue_pass(filing_system& disc, const settings& s, extraction& x, std::
                 if (written)
                     say(" %s\n", extract.c_str());
             } else {
-                say_to(listing, "   %4ld", e.startsector);
+                say_to(listing, "   %4d", static_cast<int>(e.startsector));
             }
             if (s.bcrc && !e.directory)
                 say_to(listing, "       CRC= %04X\n", unsigned{crc});
